@@ -1,0 +1,44 @@
+// Console input and output on file descriptors, without stdio. The reader cuts its input
+// into white-space separated tokens, never grows past its buffer (a longer token is reported)
+// and flushes the writer tied to it before every read, since a read may block on a person.
+// Buffers are the caller's; nothing allocates. Failed calls keep their errno for the caller.
+#pragma once
+
+#include <cstddef>
+
+struct scrittore {
+    int fd;
+    int err; // errno of the first failed write; output after it is dropped
+    char *buf;
+    size_t cap, len;
+};
+
+struct lettore {
+    int fd;
+    int err;    // errno of a failed read
+    bool fine;  // end of input reached
+    char *buf;  // cap + 1 bytes: a token always gets a '\0' after it
+    size_t cap, pos, len;
+    scrittore *legato; // flushed before each read
+};
+
+enum class esito { ok, fine, troppo_lungo, errore };
+
+// The next token at *tok, n bytes long, followed by '\0'; it stays valid until the next call.
+// troppo_lungo leaves at *tok the first n == cap bytes of a token that does not fit.
+esito leggi_token(lettore &l, char **tok, size_t *n);
+
+// Writes out the buffered bytes; false once any write has failed.
+bool svuota(scrittore &w);
+
+// Room for n <= cap bytes at the returned address; conferma says where the writing ended.
+inline char *riserva(scrittore &w, size_t n)
+{
+    if (w.cap - w.len < n)
+        svuota(w);
+    return w.buf + w.len;
+}
+
+inline void conferma(scrittore &w, char *fine) { w.len = size_t(fine - w.buf); }
+
+void scrivi(scrittore &w, const char *s, size_t n);

@@ -1,0 +1,82 @@
+#include "inc_vett.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t bits(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+const float inf = std::numeric_limits<float>::infinity();
+const float big = std::numeric_limits<float>::max();
+
+struct Case {
+    float in, want;
+};
+
+// Expected values are written out, not computed with + 1.0f, so the test does not
+// restate the routine.
+const Case cases[] = {
+    {1.5f, 2.5f},
+    {-2.0f, -1.0f},
+    {10.0f, 11.0f},
+    {-1.0f, 0.0f},              // positive zero
+    {-0.5f, 0.5f},
+    {0.0f, 1.0f},
+    {-0.0f, 1.0f},
+    {16777216.0f, 16777216.0f}, // half way: ties to even
+    {16777218.0f, 16777220.0f}, // half way the other way: ties to even
+    {123456792.0f, 123456792.0f},
+    {0.1f, 1.10000002384185791015625f},
+    {big, big},
+    {-big, -big},
+    {inf, inf},
+    {-inf, -inf},
+    {1e-45f, 1.0f},
+};
+
+TEST(IncVett, TableOfValuesWithGuards)
+{
+    const size_t n = std::size(cases);
+    const float guard = 12345.0f;
+    float buf[std::size(cases) + 2];
+    buf[0] = buf[n + 1] = guard;
+    for (size_t i = 0; i < n; i++)
+        buf[i + 1] = cases[i].in;
+    inc_vett(buf + 1, int32_t(n));
+    EXPECT_EQ(bits(buf[0]), bits(guard));
+    EXPECT_EQ(bits(buf[n + 1]), bits(guard));
+    for (size_t i = 0; i < n; i++) {
+        SCOPED_TRACE(testing::Message() << "input " << cases[i].in);
+        EXPECT_EQ(bits(buf[i + 1]), bits(cases[i].want));
+    }
+}
+
+TEST(IncVett, NanStaysNanWithItsSign)
+{
+    float v[2] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    inc_vett(v, 2);
+    EXPECT_TRUE(std::isnan(v[0]) && !std::signbit(v[0]));
+    EXPECT_TRUE(std::isnan(v[1]) && std::signbit(v[1]));
+}
+
+TEST(IncVett, ZeroOrNegativeCountTouchesNothing)
+{
+    for (int32_t n : {0, -1, std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(n);
+        float v[1] = {7.0f};
+        inc_vett(v, n);
+        EXPECT_EQ(v[0], 7.0f);
+        inc_vett(nullptr, n); // not even the address is used
+    }
+}
+
+} // namespace
