@@ -1,0 +1,385 @@
+// The built program end to end: real processes, real pipes, a real pseudo-terminal, and
+// the bytes they produce.
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string prompt = "Inserisci il numero di elementi: ";
+
+// The program, or the program under a wrapper such as valgrind (INC_VETT_WRAPPER).
+std::vector<std::string> command()
+{
+    std::vector<std::string> argv;
+    if (const char *w = getenv("INC_VETT_WRAPPER")) {
+        std::string s = w;
+        for (size_t i = 0; i < s.size();) {
+            size_t j = s.find(' ', i);
+            if (j == std::string::npos)
+                j = s.size();
+            if (j > i)
+                argv.push_back(s.substr(i, j - i));
+            i = j + 1;
+        }
+    }
+    argv.push_back(INC_VETT_BIN);
+    return argv;
+}
+
+bool wrapped() { return getenv("INC_VETT_WRAPPER") != nullptr; }
+
+[[noreturn]] void exec_program()
+{
+    signal(SIGPIPE, SIG_DFL); // as a shell would start it
+    std::vector<std::string> args = command();
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+struct Result {
+    std::string out, err;
+    int status = -1;      // exit status, or -1 if killed by a signal
+    long max_rss_kib = 0; // of the program itself
+};
+
+struct Options {
+    int stdout_fd = -1;    // instead of a pipe: /dev/full, say; -2 closes it
+    int stdin_fd = -1;     // instead of a pipe
+    rlim_t address_space = 0;
+};
+
+void set_nonblock(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Runs the program on input through pipes, feeding and draining at once so that neither
+// side can stall the other.
+Result run(const std::string &input, const Options &o = {})
+{
+    signal(SIGPIPE, SIG_IGN); // a program that stops reading is no reason for the test to die
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC) | pipe2(err, O_CLOEXEC), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(o.stdin_fd >= 0 ? o.stdin_fd : in[0], 0);
+        if (o.stdout_fd == -2)
+            close(1);
+        else
+            dup2(o.stdout_fd >= 0 ? o.stdout_fd : out[1], 1);
+        dup2(err[1], 2);
+        if (o.address_space) {
+            rlimit r = {o.address_space, o.address_space};
+            setrlimit(RLIMIT_AS, &r);
+        }
+        exec_program();
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    set_nonblock(in[1]);
+    Result res;
+    size_t sent = 0;
+    struct pollfd p[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    std::string *sink[2] = {&res.out, &res.err};
+    if (input.empty() || o.stdin_fd >= 0)
+        close(in[1]), p[2].fd = -1;
+    while (p[0].fd >= 0 || p[1].fd >= 0) {
+        if (poll(p, 3, 60000) <= 0) {
+            ADD_FAILURE() << "the program stopped answering";
+            kill(pid, SIGKILL);
+            break;
+        }
+        for (int i = 0; i < 2; i++)
+            if (p[i].fd >= 0 && p[i].revents) {
+                char buf[65536];
+                ssize_t n = read(p[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    sink[i]->append(buf, size_t(n));
+                } else {
+                    close(p[i].fd);
+                    p[i].fd = -1;
+                }
+            }
+        if (p[2].fd >= 0 && p[2].revents) {
+            ssize_t n = p[2].revents & POLLOUT ? write(in[1], input.data() + sent, input.size() - sent) : -1;
+            if (n > 0)
+                sent += size_t(n);
+            if (n < 0 || sent == input.size()) // all sent, or the program stopped reading
+                close(in[1]), p[2].fd = -1;
+        }
+    }
+    if (p[2].fd >= 0)
+        close(in[1]);
+    int st;
+    rusage ru;
+    wait4(pid, &st, 0, &ru);
+    res.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    res.max_rss_kib = ru.ru_maxrss;
+    return res;
+}
+
+// What a plain scanf/printf version of the dialogue prints for well-formed input: the
+// C library's own strtof and "%f" are the reference.
+std::string reference(const std::vector<std::string> &elems)
+{
+    std::string s = prompt;
+    std::vector<float> v;
+    for (size_t i = 0; i < elems.size(); i++) {
+        s += "\nElem " + std::to_string(i) + ":  ";
+        v.push_back(strtof(elems[i].c_str(), nullptr) + 1.0f);
+    }
+    for (size_t i = 0; i < v.size(); i++) {
+        char num[64];
+        snprintf(num, sizeof num, "%f", double(v[i]));
+        s += "\nElem " + std::to_string(i) + ": " + num + " ";
+    }
+    return s;
+}
+
+const std::string worked_example = prompt + "\nElem 0:  \nElem 1:  \nElem 2:  "
+                                   "\nElem 0: 2.500000 \nElem 1: -1.000000 \nElem 2: 11.000000 ";
+
+TEST(Dialogue, Table)
+{
+    const std::string oom = "Out of memory!\n";
+    const std::string long_a(70000, 'a'), long_digits(70000, '1');
+    struct Case {
+        std::string in, out, err;
+        int status;
+    } cases[] = {
+        {"3\n1.5\n-2\n10\n", worked_example, "", 0},
+        {"3 1.5 -2 10", worked_example, "", 0},
+        {"\r\n\t3\v1.5\f-2 10 and the rest is never read", worked_example, "", 0},
+        {"0\n", prompt, "", 0},
+        {"-0", prompt, "", 0},
+        {"1 +2", prompt + "\nElem 0:  \nElem 0: 3.000000 ", "", 0},
+        {"-1\n1 2 3\n", prompt, oom, 1},
+        {"-2147483648", prompt, oom, 1},
+        {"2147483648", prompt, oom, 1},
+        {"99999999999999999999999", prompt, oom, 1},
+        {"", prompt, "Invalid input: the number of elements is missing\n", 1},
+        {" \n\n ", prompt, "Invalid input: the number of elements is missing\n", 1},
+        {"abc", prompt, "Invalid input: 'abc' is not a number of elements\n", 1},
+        {"3.5 1 2 3", prompt, "Invalid input: '3.5' is not a number of elements\n", 1},
+        {"0x3 1 2 3", prompt, "Invalid input: '0x3' is not a number of elements\n", 1},
+        {"2 1", prompt + "\nElem 0:  \nElem 1:  ", "Invalid input: element 1 is missing\n", 1},
+        {"2 1 x", prompt + "\nElem 0:  \nElem 1:  ", "Invalid input: element 1: 'x' is not a number\n", 1},
+        {"1 1,5", prompt + "\nElem 0:  ", "Invalid input: element 0: '1,5' is not a number\n", 1},
+        {"1 +-1", prompt + "\nElem 0:  ", "Invalid input: element 0: '+-1' is not a number\n", 1},
+        // No input byte reaches the terminal as it is.
+        {"1 \x1b]0;owned\x07\xff", prompt + "\nElem 0:  ",
+         "Invalid input: element 0: '\\x1b]0;owned\\x07\\xff' is not a number\n", 1},
+        {std::string("\0", 1), prompt, "Invalid input: '\\x00' is not a number of elements\n", 1},
+        {"1 " + long_a, prompt + "\nElem 0:  ",
+         "Invalid input: element 0: '" + std::string(40, 'a') + "...' is not a number\n", 1},
+        {"1 " + long_digits, prompt + "\nElem 0:  ",
+         "Invalid input: element 0: '" + std::string(40, '1') + "...' is not a number\n", 1},
+        {long_digits, prompt, "Invalid input: '" + std::string(40, '1') + "...' is not a number of elements\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.in.substr(0, 60)));
+        Result r = run(c.in);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST(Dialogue, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
+{
+    // Output of well-formed input is what the C library prints, byte for byte.
+    const std::vector<std::string> elems = {
+        "123456789", "16777216", "0.1", "-1", "-0.5", "0", "-0", "3.4028235e38", "1e39", "-1e39",
+        "1e-50", "-1e-50", "0x1.8p3", "inf", "-Infinity", "nan", "-nan", "nan(123)", "0.0078125",
+        "1.000000059604644775390625", "-16777217",
+    };
+    std::string in = std::to_string(elems.size());
+    for (const std::string &e : elems)
+        in += "\n" + e;
+    Result r = run(in);
+    EXPECT_EQ(r.out, reference(elems));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nElem 0: 123456792.000000 "), std::string::npos);
+}
+
+TEST(Dialogue, MatchesTheCLibraryOnGeneratedInput)
+{
+    std::mt19937_64 rng(4);
+    const char *formats[] = {"%.0f", "%.2f", "%.6f", "%.9g", "%e", "%a", "%+.3g"};
+    std::vector<std::string> elems;
+    for (int i = 0; i < 30000; i++) {
+        uint32_t b = uint32_t(rng());
+        float x;
+        memcpy(&x, &b, sizeof x);
+        if (std::isnan(x))
+            x = 1.0f;
+        if (rng() % 2)
+            x = float(int64_t(rng() % 2000001) - 1000000) / 100.0f;
+        char s[128];
+        snprintf(s, sizeof s, formats[rng() % std::size(formats)], double(x));
+        elems.push_back(s);
+    }
+    std::string in = std::to_string(elems.size());
+    for (size_t i = 0; i < elems.size(); i++)
+        in += (i % 7 ? " " : "\n") + elems[i];
+    Result r = run(in + "\n");
+    EXPECT_TRUE(r.out == reference(elems)) << "output differs from the C library's";
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Dialogue, LostOutputIsAnError)
+{
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    Result r = run("3 1.5 -2 10", {.stdout_fd = full});
+    close(full);
+    EXPECT_EQ(r.err, "Write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+
+    if (!wrapped()) { // a wrapper may need standard output itself
+        r = run("3 1.5 -2 10", {.stdout_fd = -2});
+        EXPECT_EQ(r.err, "Write error: Bad file descriptor\n");
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST(Dialogue, ReadErrorIsReported)
+{
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    Result r = run("", {.stdin_fd = dir});
+    close(dir);
+    EXPECT_EQ(r.out, prompt);
+    EXPECT_EQ(r.err, "Read error: Is a directory\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Dialogue, RefusedAllocation)
+{
+    if (wrapped())
+        GTEST_SKIP() << "a wrapper needs more address space than the limit leaves";
+    // 4 GB cannot be had within 256 MiB of address space.
+    Result r = run("1000000000\n1 2 3\n", {.address_space = rlim_t(256) << 20});
+    EXPECT_EQ(r.out, prompt);
+    EXPECT_EQ(r.err, "Out of memory!\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Dialogue, HugeVectorIsTouchedOnlyAsElementsArrive)
+{
+    if (wrapped())
+        GTEST_SKIP() << "the wrapper's own memory would be measured";
+    Result r = run("500000000\n1 2 3\n");
+    EXPECT_EQ(r.err, "Invalid input: element 3 is missing\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.max_rss_kib, 16 * 1024) << "the 2 GB vector was touched";
+}
+
+// --- a person, or a program, answering each prompt as it appears -----------------------
+
+// Reads from fd until the text seen so far ends with want; false after ten quiet seconds.
+bool wait_for(int fd, std::string &seen, const std::string &want)
+{
+    while (seen.size() < want.size() || seen.compare(seen.size() - want.size(), want.size(), want) != 0) {
+        struct pollfd p = {fd, POLLIN, 0};
+        char buf[4096];
+        ssize_t n;
+        if (poll(&p, 1, 10000) <= 0 || (n = read(fd, buf, sizeof buf)) <= 0)
+            return false;
+        seen.append(buf, size_t(n));
+    }
+    return true;
+}
+
+// The worked example, each answer sent only once its prompt is there to be seen.
+void converse(int to, int from, std::string &seen)
+{
+    const std::string answers[] = {"3", "1.5", "-2", "10"};
+    const std::string prompts[] = {prompt, "Elem 0:  ", "Elem 1:  ", "Elem 2:  "};
+    for (int i = 0; i < 4; i++) {
+        ASSERT_TRUE(wait_for(from, seen, prompts[i])) << "no prompt " << prompts[i] << " in: " << seen;
+        std::string line = answers[i] + "\n";
+        ASSERT_EQ(write(to, line.data(), line.size()), ssize_t(line.size()));
+    }
+    ASSERT_TRUE(wait_for(from, seen, "Elem 2: 11.000000 ")) << seen;
+}
+
+int exit_status(pid_t pid)
+{
+    int st;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(Interactive, OverPipesEachPromptArrivesBeforeTheProgramWaits)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        exec_program();
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string seen;
+    converse(in[1], out[0], seen);
+    close(in[1]);
+    char c;
+    EXPECT_EQ(read(out[0], &c, 1), 0) << "nothing follows the last result";
+    close(out[0]);
+    EXPECT_EQ(seen, worked_example);
+    EXPECT_EQ(exit_status(pid), 0);
+}
+
+TEST(Interactive, OnATerminalTheScreenReadsAsADialogue)
+{
+    int master;
+    struct winsize ws = {24, 80, 0, 0};
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        exec_program();
+    std::string seen;
+    converse(master, master, seen);
+    EXPECT_EQ(exit_status(pid), 0);
+    // What the terminal shows, its echo of the typed lines included, with "\r\n" as "\n".
+    std::string screen;
+    for (size_t i = 0; i < seen.size(); i++)
+        if (!(seen[i] == '\r' && i + 1 < seen.size() && seen[i + 1] == '\n'))
+            screen += seen[i];
+    EXPECT_EQ(screen, "Inserisci il numero di elementi: 3\n"
+                      "\n"
+                      "Elem 0:  1.5\n"
+                      "\n"
+                      "Elem 1:  -2\n"
+                      "\n"
+                      "Elem 2:  10\n"
+                      "\n"
+                      "Elem 0: 2.500000 \n"
+                      "Elem 1: -1.000000 \n"
+                      "Elem 2: 11.000000 ");
+    close(master);
+}
+
+} // namespace
