@@ -1,11 +1,35 @@
 #include "console.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
 // White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r'.
 static bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t'; }
+
+// The end of the token that starts at i: eight bytes at a time, since white space and the
+// other bytes below '!' are found in a word with one subtraction (the lowest flag is exact).
+static size_t fine_token(const char *b, size_t i, size_t len)
+{
+    const uint64_t uno = 0x0101010101010101, alto = 0x8080808080808080;
+    for (; i + 8 <= len;) {
+        uint64_t x;
+        memcpy(&x, b + i, 8);
+        uint64_t bassi = (x - uno * '!') & ~x & alto;
+        if (!bassi) {
+            i += 8;
+            continue;
+        }
+        i += size_t(__builtin_ctzll(bassi)) / 8;
+        if (spazio(b[i]))
+            return i;
+        i++; // a control byte is part of the token
+    }
+    while (i < len && !spazio(b[i]))
+        i++;
+    return i;
+}
 
 // Appends what one read gives; false at the end of input or on an error.
 static bool riempi(lettore &l)
@@ -42,8 +66,7 @@ esito leggi_token(lettore &l, char **tok, size_t *n)
     }
     size_t i = l.pos;
     for (;;) {
-        while (i < l.len && !spazio(l.buf[i]))
-            i++;
+        i = fine_token(l.buf, i, l.len);
         if (i < l.len || l.fine)
             break;
         // The token reaches the end of what was read: move it to the front and read on.

@@ -15,29 +15,27 @@ constexpr size_t in_cap = size_t(1) << 16; // also the longest token, less one b
 constexpr size_t out_cap = size_t(1) << 18;
 constexpr size_t err_cap = 256;
 
-// The index in decimal, counted up digit by digit rather than converted each time.
-struct indice {
-    char c[16];
+// The element prompt "\nElem N:  " kept as text, its index counted up digit by digit rather
+// than converted each time. A result starts with the same text less its last space.
+struct riga {
+    char c[32];
     size_t n;
 };
 
-static void avanza(indice &x)
+constexpr size_t inizio_cifre = 6; // after "\nElem "
+constexpr riga riga_zero = {"\nElem 0:  ", 10};
+
+static void avanza(riga &r)
 {
-    size_t i = x.n;
-    while (i > 0 && x.c[i - 1] == '9')
-        x.c[--i] = '0';
-    if (i > 0) {
-        x.c[i - 1]++;
+    size_t i = r.n - 3; // just past the digits
+    while (i > inizio_cifre && r.c[i - 1] == '9')
+        r.c[--i] = '0';
+    if (i > inizio_cifre) {
+        r.c[i - 1]++;
         return;
     }
-    memmove(x.c + 1, x.c, x.n++);
-    x.c[0] = '1';
-}
-
-static char *copia(char *p, const char *s, size_t n)
-{
-    memcpy(p, s, n);
-    return p + n;
+    memmove(r.c + inizio_cifre + 1, r.c + inizio_cifre, r.n++ - inizio_cifre);
+    r.c[inizio_cifre] = '1';
 }
 
 static void scrivi_s(scrittore &w, const char *s) { scrivi(w, s, strlen(s)); }
@@ -69,7 +67,7 @@ static void scrivi_errno(scrittore &w, const char *cosa, int e)
 
 // The line for a token that could not be had, whatever the reason.
 static void scrivi_mancato(scrittore &err, esito r, const lettore &in, const char *t, size_t n,
-                           const indice *elem)
+                           const riga *elem)
 {
     if (r == esito::errore)
         return scrivi_errno(err, "Read error: ", in.err);
@@ -78,26 +76,26 @@ static void scrivi_mancato(scrittore &err, esito r, const lettore &in, const cha
         if (!elem)
             return scrivi_s(err, "the number of elements is missing\n");
         scrivi_s(err, "element ");
-        scrivi(err, elem->c, elem->n);
+        scrivi(err, elem->c + inizio_cifre, elem->n - inizio_cifre - 3);
         return scrivi_s(err, " is missing\n");
     }
     if (elem) {
         scrivi_s(err, "element ");
-        scrivi(err, elem->c, elem->n);
+        scrivi(err, elem->c + inizio_cifre, elem->n - inizio_cifre - 3);
         scrivi_s(err, ": ");
     }
     scrivi_token(err, t, n);
     scrivi_s(err, elem ? " is not a number\n" : " is not a number of elements\n");
 }
 
+// The prompt goes out with one fixed-size copy, cheaper than an exact one.
 static int leggi_elementi(lettore &in, scrittore &out, scrittore &err, float *v, int32_t n)
 {
-    indice x = {{'0'}, 1};
+    riga x = riga_zero;
     for (int32_t i = 0; i < n; i++, avanza(x)) {
-        char *p = riserva(out, 32);
-        p = copia(p, "\nElem ", 6);
-        p = copia(p, x.c, x.n);
-        conferma(out, copia(p, ":  ", 3));
+        char *p = riserva(out, sizeof x.c);
+        memcpy(p, x.c, sizeof x.c);
+        conferma(out, p + x.n);
         char *t;
         size_t len;
         esito r = leggi_token(in, &t, &len);
@@ -113,15 +111,21 @@ static int leggi_elementi(lettore &in, scrittore &out, scrittore &err, float *v,
 
 static void scrivi_risultati(scrittore &out, const float *v, int32_t n)
 {
-    indice x = {{'0'}, 1};
+    const size_t max = sizeof(riga::c) + f_max + 1;
+    riga x = riga_zero;
+    // The write position lives in a local: stores through char pointers would otherwise
+    // make the compiler reload it from the writer after every byte.
+    char *p = riserva(out, max), *lim = out.buf + out.cap - max;
     for (int32_t i = 0; i < n; i++, avanza(x)) {
-        char *p = riserva(out, 32 + f_max);
-        p = copia(p, "\nElem ", 6);
-        p = copia(p, x.c, x.n);
-        p = copia(p, ": ", 2);
-        p = scrivi_f(p, v[i]);
-        conferma(out, copia(p, " ", 1));
+        if (p > lim) {
+            conferma(out, p);
+            p = riserva(out, max);
+        }
+        memcpy(p, x.c, sizeof x.c);
+        p = scrivi_f(p + x.n - 1, v[i]);
+        *p++ = ' ';
     }
+    conferma(out, p);
 }
 
 static int esegui(lettore &in, scrittore &out, scrittore &err)

@@ -1,9 +1,10 @@
 #include "numeri.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
-__extension__ typedef unsigned __int128 u128;
+static_assert(std::endian::native == std::endian::little, "digits are assembled in a word, first digit lowest");
 
 std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v)
 {
@@ -29,8 +30,59 @@ std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v)
     return {e, std::errc{}};
 }
 
+// Decimals of at most 19 digits and a moderate exponent, which is most of what people and
+// programs write. With w the digits as an integer and w, 10^|q| both exact in double
+// (w <= 2^53, |q| <= 22), w * 10^q is one correctly rounded double operation (Clinger's fast
+// path). Rounding that double to float gives the float nearest to the decimal unless the
+// double is itself a midpoint between two floats: no double lies nearer the exact value, so
+// none of those midpoints can lie between the two. Midpoints, and results outside the
+// normal float range, are left to the general routine.
+static bool leggi_semplice(const char *p, const char *e, float &v)
+{
+    static const double pot10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool neg = *p == '-';
+    p += neg || *p == '+';
+    uint64_t w = 0;
+    int n = 0, q = 0;
+    for (; p != e && unsigned(*p - '0') <= 9; p++, n++)
+        w = w * 10 + unsigned(*p - '0');
+    if (p != e && *p == '.') {
+        const char *f = ++p;
+        for (; p != e && unsigned(*p - '0') <= 9; p++)
+            w = w * 10 + unsigned(*p - '0');
+        n += int(p - f);
+        q = -int(p - f);
+    }
+    if (n == 0 || n > 19)
+        return false;
+    if (p != e && (*p | 0x20) == 'e') {
+        bool meno = *++p == '-'; // the token ends in '\0', so reading one past is safe
+        p += meno || *p == '+';
+        int x = 0, k = 0;
+        for (; p != e && unsigned(*p - '0') <= 9 && k < 4; p++, k++)
+            x = x * 10 + (*p - '0');
+        if (k == 0)
+            return false;
+        q += meno ? -x : x;
+    }
+    if (p != e || w > UINT64_C(1) << 53 || q < -22 || q > 22)
+        return false;
+    double d = q < 0 ? double(w) / pot10[-q] : double(w) * pot10[q];
+    uint64_t b;
+    memcpy(&b, &d, sizeof b);
+    const uint64_t sotto = UINT64_C(1) << 29; // the double bits below a float's precision
+    if ((b & (sotto - 1)) == sotto / 2 || (w && (d < 0x1p-126 || d > 0x1.fffffep127)))
+        return false;
+    float x = float(d);
+    v = neg ? -x : x;
+    return true;
+}
+
 std::from_chars_result leggi_elem(const char *p, const char *e, float &v)
 {
+    if (p != e && leggi_semplice(p, e, v))
+        return {e, std::errc{}};
     float x;
     auto r = std::from_chars(p, e, x);
     if (r.ec == std::errc{} && r.ptr == e) {
@@ -51,48 +103,107 @@ static const char coppie[] = "00010203040506070809101112131415161718192021222324
                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                              "8081828384858687888990919293949596979899";
 
-// Writes v in decimal, most significant digit first; returns the end.
-static char *scrivi_u64(char *p, uint64_t v)
+static void coppia(char *p, uint64_t v) { memcpy(p, coppie + 2 * v, 2); }
+
+// Number of decimal digits of v (1 for 0): log2 by the leading zeros, then one comparison.
+static int cifre(uint64_t v)
 {
-    int n = 1;
-    for (uint64_t t = v; t >= 10; t /= 10)
-        n++;
-    char *q = p + n;
-    for (; v >= 100; v /= 100)
-        memcpy(q -= 2, coppie + 2 * (v % 100), 2);
-    if (v >= 10)
-        memcpy(q - 2, coppie + 2 * v, 2);
-    else
-        q[-1] = char('0' + v);
+    static const uint64_t sopra[20] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                       1000000000, 10000000000, 100000000000, 1000000000000,
+                                       10000000000000, 100000000000000, 1000000000000000,
+                                       10000000000000000, 100000000000000000, 1000000000000000000,
+                                       10000000000000000000u};
+    int t = (64 - __builtin_clzll(v | 1)) * 1233 >> 12;
+    return t - (v < sopra[t]) + 1;
+}
+
+// The eight decimal digits of v < 10^8 as ASCII in one word, the first digit in its lowest
+// byte: the halves, quarters and digits are split in all lanes at once by multiplying with
+// reciprocals (x / 100 == x * 10486 >> 20 for x < 10^4, x / 10 == x * 103 >> 10 for x < 100).
+static uint64_t otto_cifre(uint32_t v)
+{
+    uint64_t x = v / 10000 | uint64_t(v % 10000) << 32;
+    uint64_t q = (x * 10486 >> 20) & 0x0000007f0000007f;
+    uint64_t y = q | (x - q * 100) << 16;
+    uint64_t t = (y * 103 >> 10) & 0x000f000f000f000f;
+    return (t | (y - t * 10) << 8) + 0x3030303030303030;
+}
+
+// Writes v < 10^8 with no leading zeros, and may write up to eight bytes; returns the end.
+static char *scrivi_piccolo(char *p, uint32_t v)
+{
+    int n = cifre(v);
+    uint64_t w = otto_cifre(v) >> (8 * (8 - n));
+    memcpy(p, &w, 8);
     return p + n;
 }
 
-// Writes exactly 2*k decimal digits of v, zero-padded; returns the end.
-static char *scrivi_fisso(char *p, uint64_t v, int k)
+// Writes v in decimal; returns the end.
+static char *scrivi_u64(char *p, uint64_t v)
 {
-    char *q = p + 2 * k;
-    for (char *r = q; r > p; v /= 100)
-        memcpy(r -= 2, coppie + 2 * (v % 100), 2);
-    return q;
+    if (v < 100000000)
+        return scrivi_piccolo(p, uint32_t(v));
+    char *fine = p + cifre(v), *q = fine;
+    for (; v >= 100; v /= 100)
+        coppia(q -= 2, v % 100);
+    if (v >= 10)
+        coppia(q - 2, v);
+    else
+        q[-1] = char('0' + v);
+    return fine;
 }
 
-// An integer below 2^128 (the largest float is below it), in pieces of 19 digits.
-static char *scrivi_u128(char *p, u128 v)
+// Writes exactly nine digits of v < 10^9, zero-padded.
+static char *scrivi_nove(char *p, uint32_t v)
 {
-    const uint64_t d19 = UINT64_C(10000000000000000000);
-    if (v >> 64 == 0)
-        return scrivi_u64(p, uint64_t(v));
-    uint64_t basso = uint64_t(v % d19);
-    v /= d19;
-    if (v >> 64 == 0) {
-        p = scrivi_u64(p, uint64_t(v));
-    } else {
-        p = scrivi_u64(p, uint64_t(v / d19));
-        *p++ = char('0' + uint64_t(v % d19) / UINT64_C(1000000000000000000));
-        p = scrivi_fisso(p, uint64_t(v % d19) % UINT64_C(1000000000000000000), 9);
+    *p = char('0' + v / 100000000);
+    v %= 100000000;
+    coppia(p + 1, v / 1000000);
+    coppia(p + 3, v / 10000 % 100);
+    coppia(p + 5, v / 100 % 100);
+    coppia(p + 7, v % 100);
+    return p + 9;
+}
+
+// 2^e for e up to 104 (the largest float is below 2^128 = 2^24 * 2^104) in base 10^9,
+// least significant limb first: five limbs hold any m * 2^e with m below 2^24.
+constexpr int limbi = 5;
+struct potenza {
+    uint32_t l[limbi];
+};
+constexpr auto potenze_di_2 = [] {
+    struct {
+        potenza p[105];
+    } t{};
+    t.p[0].l[0] = 1;
+    for (int e = 1; e < 105; e++) {
+        uint32_t riporto = 0;
+        for (int i = 0; i < limbi; i++) {
+            uint32_t x = t.p[e - 1].l[i] * 2 + riporto;
+            riporto = x >= 1000000000;
+            t.p[e].l[i] = x - riporto * 1000000000;
+        }
     }
-    *p++ = char('0' + basso / UINT64_C(1000000000000000000));
-    return scrivi_fisso(p, basso % UINT64_C(1000000000000000000), 9);
+    return t;
+}();
+
+// m * 2^e written in decimal without a division wider than 64 bits.
+static char *scrivi_grande(char *p, uint32_t m, int e)
+{
+    uint32_t l[limbi];
+    uint64_t riporto = 0;
+    for (int i = 0; i < limbi; i++) {
+        uint64_t x = uint64_t(m) * potenze_di_2.p[e].l[i] + riporto; // below 2^24 * 10^9 + 2^24
+        riporto = x / 1000000000;
+        l[i] = uint32_t(x % 1000000000);
+    }
+    int i = limbi - 1;
+    while (i > 0 && l[i] == 0)
+        i--;
+    p = scrivi_u64(p, l[i]);
+    while (i-- > 0)
+        p = scrivi_nove(p, l[i]);
+    return p;
 }
 
 // A float is m * 2^e with m below 2^24, so "%f" needs only integer arithmetic: an integer
@@ -101,8 +212,8 @@ char *scrivi_f(char *p, float x)
 {
     uint32_t b;
     memcpy(&b, &x, sizeof b);
-    if (b >> 31)
-        *p++ = '-';
+    *p = '-';
+    p += b >> 31;
     uint32_t esp = b >> 23 & 0xff, m = b & 0x7fffff;
     if (esp == 0xff) {
         memcpy(p, m ? "nan" : "inf", 3);
@@ -112,7 +223,7 @@ char *scrivi_f(char *p, float x)
     if (esp)
         m |= UINT32_C(1) << 23;
     if (e >= 0) {
-        p = scrivi_u128(p, u128(m) << e);
+        p = e < 40 ? scrivi_u64(p, uint64_t(m) << e) : scrivi_grande(p, m, e);
         memcpy(p, ".000000", 7);
         return p + 7;
     }
@@ -125,7 +236,9 @@ char *scrivi_f(char *p, float x)
         if (resto > meta || (resto == meta && (milionesimi & 1)))
             milionesimi++;
     }
-    p = scrivi_u64(p, milionesimi / 1000000);
-    *p++ = '.';
-    return scrivi_fisso(p, milionesimi % 1000000, 3);
+    p = scrivi_piccolo(p, uint32_t(milionesimi / 1000000)); // below 2^24
+    *p = '.';
+    uint64_t f = otto_cifre(uint32_t(milionesimi % 1000000)) >> 16; // six of the eight
+    memcpy(p + 1, &f, 8);
+    return p + 7;
 }

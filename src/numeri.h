@@ -6,8 +6,9 @@
 #include <charconv>
 #include <cstdint>
 
-// Room that scrivi_f may need: a sign, 39 integer digits, the point and 6 decimals.
-constexpr int f_max = 47;
+// Room that scrivi_f may touch: a sign, 39 integer digits, the point and 6 decimals, and
+// a few bytes past the end that it writes whole words into.
+constexpr int f_max = 56;
 
 // An optional sign and decimal digits. A value outside int32_t gives result_out_of_range.
 std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v);
@@ -16,5 +17,6 @@ std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v)
 // rounded as strtof rounds, out-of-range values included. *e must be '\0'.
 std::from_chars_result leggi_elem(const char *p, const char *e, float &v);
 
-// Writes x widened to double exactly as printf("%f") does; returns the end.
+// Writes x widened to double exactly as printf("%f") does, into room for f_max bytes;
+// returns the end of the text.
 char *scrivi_f(char *p, float x);

@@ -1,0 +1,152 @@
+// Throughput of the program against the stdio version on generated inputs of everyday
+// numbers: wall time, ns per element, input MB/s and peak memory, with output discarded and
+// with output to a file (where both outputs must be the same bytes).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Integers, two-decimal amounts, six-decimal fractions, nine significant digits across the
+// whole float range, and scientific notation; one to eight numbers a line.
+void generate(const std::string &path, long n)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f) {
+        perror(path.c_str());
+        exit(1);
+    }
+    std::mt19937_64 rng(20261222);
+    fprintf(f, "%ld\n", n);
+    for (long i = 0; i < n;) {
+        int per_line = 1 + int(rng() % 8);
+        for (int k = 0; k < per_line && i < n; k++, i++) {
+            const char *sep = k ? " " : "";
+            switch (rng() % 5) {
+            case 0: fprintf(f, "%s%lld", sep, (long long)(rng() % 2000001) - 1000000); break;
+            case 1: fprintf(f, "%s%.2f", sep, double(rng() % 10000000) / 100.0); break;
+            case 2: fprintf(f, "%s%.6f", sep, double(int64_t(rng() % 2000001) - 1000000) / 1e6); break;
+            case 3: {
+                float x;
+                do {
+                    uint32_t b = uint32_t(rng());
+                    memcpy(&x, &b, sizeof x);
+                } while (!std::isfinite(x));
+                fprintf(f, "%s%.9g", sep, double(x));
+                break;
+            }
+            default: fprintf(f, "%s%.4e", sep, double(rng() % 100000) * std::pow(10.0, double(rng() % 40) - 20)); break;
+            }
+        }
+        fputc('\n', f);
+    }
+    fclose(f);
+}
+
+struct Run {
+    double seconds;
+    long max_rss_kib;
+};
+
+Run run(const std::string &prog, const std::string &in, const std::string &out)
+{
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (i < 0 || o < 0)
+            _exit(126);
+        dup2(i, 0);
+        dup2(o, 1);
+        execl(prog.c_str(), prog.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    int st;
+    rusage ru;
+    wait4(pid, &st, 0, &ru);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+        fprintf(stderr, "%s failed on %s\n", prog.c_str(), in.c_str());
+        exit(1);
+    }
+    return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9, ru.ru_maxrss};
+}
+
+bool same_file(const std::string &a, const std::string &b)
+{
+    std::string cmd = "cmp -s '" + a + "' '" + b + "'";
+    return system(cmd.c_str()) == 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        fprintf(stderr, "usage: bench OURS STDIO WORKDIR [N...]\n");
+        return 2;
+    }
+    std::string ours = argv[1], ref = argv[2], dir = argv[3];
+    std::vector<long> sizes;
+    for (int i = 4; i < argc; i++)
+        sizes.push_back(atol(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000, 10000000};
+    const int reps = 5;
+
+    printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | stdio min, median (s) | "
+           "speed-up | to a file: ours, stdio (s) | speed-up | same bytes | peak RSS ours, stdio (MiB) | "
+           "4N + 8 MiB |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (long n : sizes) {
+        std::string in = dir + "/input-" + std::to_string(n) + ".txt";
+        generate(in, n);
+        struct stat sb;
+        stat(in.c_str(), &sb);
+        double mb = double(sb.st_size) / 1e6;
+        std::vector<double> a, b;
+        long rss_a = 0, rss_b = 0;
+        run(ours, in, "/dev/null"); // warm the page cache
+        for (int r = 0; r < reps; r++) {
+            Run x = run(ours, in, "/dev/null"), y = run(ref, in, "/dev/null");
+            a.push_back(x.seconds);
+            b.push_back(y.seconds);
+            rss_a = std::max(rss_a, x.max_rss_kib);
+            rss_b = std::max(rss_b, y.max_rss_kib);
+        }
+        std::string oa = dir + "/out-ours.txt", ob = dir + "/out-stdio.txt";
+        Run fa = run(ours, in, oa), fb = run(ref, in, ob);
+        bool same = same_file(oa, ob);
+        unlink(oa.c_str());
+        unlink(ob.c_str());
+        double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end());
+        printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f | %s | %.1f, %.1f | "
+               "%.1f |\n",
+               n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, bmin, median(b), bmin / amin, fa.seconds,
+               fb.seconds, fb.seconds / fa.seconds, same ? "yes" : "NO", double(rss_a) / 1024, double(rss_b) / 1024,
+               (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
+        fflush(stdout);
+        unlink(in.c_str());
+        if (!same)
+            return 1;
+    }
+    return 0;
+}
