@@ -132,7 +132,9 @@ static uint64_t otto_cifre(uint32_t v)
 // Writes v < 10^8 with no leading zeros, and may write up to eight bytes; returns the end.
 static char *scrivi_piccolo(char *p, uint32_t v)
 {
-    int n = cifre(v);
+    // Counted by comparisons, which cost less here than a bit scan.
+    int n = 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
+            (v >= 10000000);
     uint64_t w = otto_cifre(v) >> (8 * (8 - n));
     memcpy(p, &w, 8);
     return p + n;
