@@ -15,27 +15,47 @@ constexpr size_t in_cap = size_t(1) << 16; // also the longest token, less one b
 constexpr size_t out_cap = size_t(1) << 18;
 constexpr size_t err_cap = 256;
 
-// The element prompt "\nElem N:  " kept as text, its index counted up digit by digit rather
-// than converted each time. A result starts with the same text less its last space.
-struct riga {
-    char c[32];
-    size_t n;
+// The index as text, counted up in a register rather than converted each time: its digits,
+// the last one in the lowest byte, each held as digit + 0xf6 so that adding 1 carries through
+// the nines by itself. Kept up to 8 digits; larger indices are converted.
+struct contatore {
+    uint32_t i;
+    int n;      // digits
+    uint64_t r;
 };
 
-constexpr size_t inizio_cifre = 6; // after "\nElem "
-constexpr riga riga_zero = {"\nElem 0:  ", 10};
+constexpr contatore contatore_zero = {0, 1, 0xf6};
 
-static void avanza(riga &r)
+static void avanza(contatore &c)
 {
-    size_t i = r.n - 3; // just past the digits
-    while (i > inizio_cifre && r.c[i - 1] == '9')
-        r.c[--i] = '0';
-    if (i > inizio_cifre) {
-        r.c[i - 1]++;
+    if (++c.i >= 100000000)
         return;
+    if (++c.r & 0xff) // the last digit was no 9: nine times in ten
+        return;
+    int k = __builtin_ctzll(c.r) / 8;                  // the nines that turned to 0x00
+    c.r |= 0xf6f6f6f6f6f6f6f6 & ((UINT64_C(1) << 8 * k) - 1); // are zeros
+    if (k == c.n)                                        // and the carry made a new digit 1
+        c.r += UINT64_C(0xf6) << 8 * c.n++;
+}
+
+// "\nElem N:  " before an element is read, "\nElem N: " before its result, written with
+// fixed-size copies.
+constexpr size_t elem_max = 24; // what scrivi_elem may touch
+
+static char *scrivi_elem(char *p, const contatore &c)
+{
+    memcpy(p, "\nElem \0", 8); // one word; the bytes past the text are overwritten next
+    p += 6;
+    if (c.i < 100000000) {
+        int fuori = 8 * (8 - c.n);
+        uint64_t a = __builtin_bswap64(c.r - (0xc6c6c6c6c6c6c6c6 >> fuori)) >> fuori; // ASCII
+        memcpy(p, &a, 8);
+        p += c.n;
+    } else {
+        p = scrivi_u64(p, c.i);
     }
-    memmove(r.c + inizio_cifre + 1, r.c + inizio_cifre, r.n++ - inizio_cifre);
-    r.c[inizio_cifre] = '1';
+    memcpy(p, ":  ", 4);
+    return p;
 }
 
 static void scrivi_s(scrittore &w, const char *s) { scrivi(w, s, strlen(s)); }
@@ -66,43 +86,47 @@ static void scrivi_errno(scrittore &w, const char *cosa, int e)
 }
 
 // The line for a token that could not be had, whatever the reason.
-static void scrivi_mancato(scrittore &err, esito r, const lettore &in, const char *t, size_t n,
-                           const riga *elem)
+static void scrivi_numero(scrittore &w, int32_t i)
+{
+    char s[24];
+    scrivi(w, s, size_t(scrivi_u64(s, uint32_t(i)) - s));
+}
+
+// The line for a token that could not be had, whatever the reason; elem < 0 for the count.
+static void scrivi_mancato(scrittore &err, esito r, const lettore &in, const char *t, size_t n, int32_t elem)
 {
     if (r == esito::errore)
         return scrivi_errno(err, "Read error: ", in.err);
     scrivi_s(err, "Invalid input: ");
     if (r == esito::fine) {
-        if (!elem)
+        if (elem < 0)
             return scrivi_s(err, "the number of elements is missing\n");
         scrivi_s(err, "element ");
-        scrivi(err, elem->c + inizio_cifre, elem->n - inizio_cifre - 3);
+        scrivi_numero(err, elem);
         return scrivi_s(err, " is missing\n");
     }
-    if (elem) {
+    if (elem >= 0) {
         scrivi_s(err, "element ");
-        scrivi(err, elem->c + inizio_cifre, elem->n - inizio_cifre - 3);
+        scrivi_numero(err, elem);
         scrivi_s(err, ": ");
     }
     scrivi_token(err, t, n);
-    scrivi_s(err, elem ? " is not a number\n" : " is not a number of elements\n");
+    scrivi_s(err, elem >= 0 ? " is not a number\n" : " is not a number of elements\n");
 }
 
-// The prompt goes out with one fixed-size copy, cheaper than an exact one.
 static int leggi_elementi(lettore &in, scrittore &out, scrittore &err, float *v, int32_t n)
 {
-    riga x = riga_zero;
-    for (int32_t i = 0; i < n; i++, avanza(x)) {
-        char *p = riserva(out, sizeof x.c);
-        memcpy(p, x.c, sizeof x.c);
-        conferma(out, p + x.n);
+    contatore c = contatore_zero;
+    for (int32_t i = 0; i < n; i++, avanza(c)) {
+        char *p = riserva(out, elem_max);
+        conferma(out, scrivi_elem(p, c) + 3);
         char *t;
         size_t len;
         esito r = leggi_token(in, &t, &len);
         if (out.err)
             return 1;
         if (r != esito::ok || leggi_elem(t, t + len, v[i]).ec != std::errc{}) {
-            scrivi_mancato(err, r, in, t, len, &x);
+            scrivi_mancato(err, r, in, t, len, i);
             return 1;
         }
     }
@@ -111,18 +135,17 @@ static int leggi_elementi(lettore &in, scrittore &out, scrittore &err, float *v,
 
 static void scrivi_risultati(scrittore &out, const float *v, int32_t n)
 {
-    const size_t max = sizeof(riga::c) + f_max + 1;
-    riga x = riga_zero;
+    const size_t max = elem_max + f_max + 1;
     // The write position lives in a local: stores through char pointers would otherwise
     // make the compiler reload it from the writer after every byte.
     char *p = riserva(out, max), *lim = out.buf + out.cap - max;
-    for (int32_t i = 0; i < n; i++, avanza(x)) {
+    contatore c = contatore_zero;
+    for (int32_t i = 0; i < n; i++, avanza(c)) {
         if (p > lim) {
             conferma(out, p);
             p = riserva(out, max);
         }
-        memcpy(p, x.c, sizeof x.c);
-        p = scrivi_f(p + x.n - 1, v[i]);
+        p = scrivi_f(scrivi_elem(p, c) + 2, v[i]);
         *p++ = ' ';
     }
     conferma(out, p);
@@ -139,7 +162,7 @@ static int esegui(lettore &in, scrittore &out, scrittore &err)
     int32_t n = 0;
     std::from_chars_result c{};
     if (r != esito::ok || (c = leggi_conteggio(t, t + len, n)).ec == std::errc::invalid_argument) {
-        scrivi_mancato(err, r, in, t, len, nullptr);
+        scrivi_mancato(err, r, in, t, len, -1);
         return 1;
     }
     if (c.ec != std::errc{} || n < 0) { // no vector has that many elements

@@ -3,8 +3,10 @@
 // is a number, and the target is left untouched otherwise. Nothing allocates.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 // Room that scrivi_f may touch: a sign, 39 integer digits, the point and 6 decimals, and
 // a few bytes past the end that it writes whole words into.
@@ -17,6 +19,35 @@ std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v)
 // rounded as strtof rounds, out-of-range values included. *e must be '\0'.
 std::from_chars_result leggi_elem(const char *p, const char *e, float &v);
 
+// Writes v in decimal into room for 24 bytes; returns the end of the text.
+char *scrivi_u64(char *p, uint64_t v);
+
 // Writes x widened to double exactly as printf("%f") does, into room for f_max bytes;
 // returns the end of the text.
 char *scrivi_f(char *p, float x);
+
+// Inline for the hot loops: whole words of digits, no division instruction.
+static_assert(std::endian::native == std::endian::little, "digits are assembled first digit lowest");
+
+// The eight decimal digits of v < 10^8 as ASCII in one word, the first digit in its lowest
+// byte: the halves, quarters and digits are split in all lanes at once by multiplying with
+// reciprocals (x / 100 == x * 10486 >> 20 for x < 10^4, x / 10 == x * 103 >> 10 for x < 100).
+inline uint64_t otto_cifre(uint32_t v)
+{
+    uint64_t x = v / 10000 | uint64_t(v % 10000) << 32;
+    uint64_t q = (x * 10486 >> 20) & 0x0000007f0000007f;
+    uint64_t y = q | (x - q * 100) << 16;
+    uint64_t t = (y * 103 >> 10) & 0x000f000f000f000f;
+    return (t | (y - t * 10) << 8) + 0x3030303030303030;
+}
+
+// Writes v < 10^8 with no leading zeros, and may write up to eight bytes; returns the end.
+inline char *scrivi_piccolo(char *p, uint32_t v)
+{
+    // Counted by comparisons, which cost less here than a bit scan.
+    int n = 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
+            (v >= 10000000);
+    uint64_t w = otto_cifre(v) >> (8 * (8 - n));
+    memcpy(p, &w, 8);
+    return p + n;
+}
