@@ -44,10 +44,10 @@ inline uint64_t otto_cifre(uint32_t v)
 // Writes v < 10^8 with no leading zeros, and may write up to eight bytes; returns the end.
 inline char *scrivi_piccolo(char *p, uint32_t v)
 {
-    // Counted by comparisons, which cost less here than a bit scan.
-    int n = 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
-            (v >= 10000000);
-    uint64_t w = otto_cifre(v) >> (8 * (8 - n));
+    uint64_t w = otto_cifre(v);
+    // The leading '0' bytes, found with a trailing-zero count; the last digit always stays.
+    int zeri = __builtin_ctzll((w ^ 0x3030303030303030) | UINT64_C(1) << 56) / 8;
+    w >>= 8 * zeri;
     memcpy(p, &w, 8);
-    return p + n;
+    return p + 8 - zeri;
 }
