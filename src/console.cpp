@@ -5,9 +5,6 @@
 #include <cstring>
 #include <unistd.h>
 
-// White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r'.
-static bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t'; }
-
 // The end of the token that starts at i: eight bytes at a time, since white space and the
 // other bytes below '!' are found in a word with one subtraction (the lowest flag is exact).
 static size_t fine_token(const char *b, size_t i, size_t len)
@@ -40,8 +37,10 @@ static bool riempi(lettore &l)
         ssize_t r = read(l.fd, l.buf + l.len, l.cap - l.len);
         if (r > 0) {
             l.len += size_t(r);
+            l.buf[l.len] = '\0';
             return true;
         }
+        l.buf[l.len] = '\0';
         if (r == 0) {
             l.fine = true;
             return false;
@@ -53,7 +52,7 @@ static bool riempi(lettore &l)
     }
 }
 
-esito leggi_token(lettore &l, char **tok, size_t *n)
+const char *prossimo(lettore &l, const char **fine)
 {
     for (;;) {
         while (l.pos < l.len && spazio(l.buf[l.pos]))
@@ -62,8 +61,17 @@ esito leggi_token(lettore &l, char **tok, size_t *n)
             break;
         l.pos = l.len = 0;
         if (l.err || l.fine || !riempi(l))
-            return l.err ? esito::errore : esito::fine;
+            return nullptr;
     }
+    *fine = l.buf + l.len;
+    return l.buf + l.pos;
+}
+
+esito leggi_token(lettore &l, char **tok, size_t *n)
+{
+    const char *fine;
+    if (!prossimo(l, &fine))
+        return l.err ? esito::errore : esito::fine;
     size_t i = l.pos;
     for (;;) {
         i = fine_token(l.buf, i, l.len);

@@ -24,6 +24,17 @@ struct lettore {
 
 enum class esito { ok, fine, troppo_lungo, errore };
 
+// White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r'.
+inline bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t'; }
+
+// Where the next token starts, reading on if nothing but white space is buffered; the
+// buffered data runs from there to *fine, where a '\0' follows it. nullptr at the end of the
+// input or on an error, which leggi_token then reports. Lets a caller parse in place.
+const char *prossimo(lettore &l, const char **fine);
+
+// Takes the bytes before q, within what prossimo gave, as read.
+inline void consuma(lettore &l, const char *q) { l.pos = size_t(q - l.buf); }
+
 // The next token at *tok, n bytes long, followed by '\0'; it stays valid until the next call.
 // troppo_lungo leaves at *tok the first n == cap bytes of a token that does not fit.
 esito leggi_token(lettore &l, char **tok, size_t *n);

@@ -120,6 +120,16 @@ static int leggi_elementi(lettore &in, scrittore &out, scrittore &err, float *v,
     for (int32_t i = 0; i < n; i++, avanza(c)) {
         char *p = riserva(out, elem_max);
         conferma(out, scrivi_elem(p, c) + 3);
+        // Most numbers are read where they lie in the buffer, without cutting out the token.
+        const char *fine, *q, *t0 = prossimo(in, &fine);
+        if (out.err)
+            return 1;
+        float x;
+        if (t0 && (q = leggi_decimale(t0, x)) && q != fine && spazio(*q)) {
+            v[i] = x;
+            consuma(in, q);
+            continue;
+        }
         char *t;
         size_t len;
         esito r = leggi_token(in, &t, &len);

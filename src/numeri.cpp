@@ -1,5 +1,6 @@
 #include "numeri.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,71 +29,80 @@ std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v)
     return {e, std::errc{}};
 }
 
-// Decimals of at most 19 digits and a moderate exponent, which is most of what people and
-// programs write. With w the digits as an integer and w, 10^|q| both exact in double
-// (w <= 2^53, |q| <= 22), w * 10^q is one correctly rounded double operation (Clinger's fast
-// path). Rounding that double to float gives the float nearest to the decimal unless the
-// double is itself a midpoint between two floats: no double lies nearer the exact value, so
-// none of those midpoints can lie between the two. Midpoints, and results outside the
-// normal float range, are left to the general routine.
-static bool leggi_semplice(const char *p, const char *e, float &v)
+// Rounds the decimal [p, e) of the grammar below with the C library's own conversions:
+// from_chars (correctly rounded) and, where it gives no value out of range, strtof, which
+// reads exactly that far as the byte at e cannot continue the number.
+static float decimale_generale(const char *p, const char *e)
+{
+    float x;
+    auto r = std::from_chars(p + (*p == '+'), e, x); // from_chars takes no '+'
+    return r.ec == std::errc{} && r.ptr == e ? x : std::strtof(p, nullptr);
+}
+
+// A decimal: optional sign, digits with an optional point, optional exponent. Most of what
+// people and programs write has at most 19 digits and a small exponent: with w the digits as
+// an integer and w, 10^|q| both exact in double (w <= 2^53, |q| <= 22), w * 10^q is one
+// correctly rounded double operation (Clinger's fast path). Rounding that double to float
+// gives the float nearest to the decimal unless the double is itself a midpoint between two
+// floats: no double lies nearer the exact value, so none of those midpoints can lie between
+// the two. Midpoints, and results outside the normal float range, take the general routine.
+const char *leggi_decimale(const char *p, float &v)
 {
     static const double pot10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *inizio = p;
     bool neg = *p == '-';
     p += neg || *p == '+';
     uint64_t w = 0;
     int n = 0, q = 0;
-    for (; p != e && unsigned(*p - '0') <= 9; p++, n++)
+    for (; unsigned(*p - '0') <= 9; p++, n++)
         w = w * 10 + unsigned(*p - '0');
-    if (p != e && *p == '.') {
+    if (*p == '.') {
         const char *f = ++p;
-        for (; p != e && unsigned(*p - '0') <= 9; p++)
+        for (; unsigned(*p - '0') <= 9; p++)
             w = w * 10 + unsigned(*p - '0');
         n += int(p - f);
         q = -int(p - f);
     }
-    if (n == 0 || n > 19)
-        return false;
-    if (p != e && (*p | 0x20) == 'e') {
-        bool meno = *++p == '-'; // the token ends in '\0', so reading one past is safe
-        p += meno || *p == '+';
-        int x = 0, k = 0;
-        for (; p != e && unsigned(*p - '0') <= 9 && k < 4; p++, k++)
-            x = x * 10 + (*p - '0');
-        if (k == 0)
-            return false;
-        q += meno ? -x : x;
+    if (n == 0)
+        return nullptr;
+    if ((*p | 0x20) == 'e') { // an exponent only if digits follow, as for strtof
+        const char *r = p + 1;
+        bool meno = *r == '-';
+        r += meno || *r == '+';
+        if (unsigned(*r - '0') <= 9) {
+            int x = 0;
+            for (; unsigned(*r - '0') <= 9; r++)
+                x = std::min(x * 10 + (*r - '0'), 100000); // far out of range already
+            q += meno ? -x : x;
+            p = r;
+        }
     }
-    if (p != e || w > UINT64_C(1) << 53 || q < -22 || q > 22)
-        return false;
-    double d = q < 0 ? double(w) / pot10[-q] : double(w) * pot10[q];
-    uint64_t b;
-    memcpy(&b, &d, sizeof b);
-    const uint64_t sotto = UINT64_C(1) << 29; // the double bits below a float's precision
-    if ((b & (sotto - 1)) == sotto / 2 || (w && (d < 0x1p-126 || d > 0x1.fffffep127)))
-        return false;
-    float x = float(d);
-    v = neg ? -x : x;
-    return true;
+    if (n <= 19 && w <= UINT64_C(1) << 53 && q >= -22 && q <= 22) {
+        double d = q < 0 ? double(w) / pot10[-q] : double(w) * pot10[q];
+        uint64_t b;
+        memcpy(&b, &d, sizeof b);
+        const uint64_t sotto = UINT64_C(1) << 29; // the double bits below a float's precision
+        if ((b & (sotto - 1)) != sotto / 2 && (w == 0 || (d >= 0x1p-126 && d <= 0x1.fffffep127))) {
+            float x = float(d);
+            v = neg ? -x : x;
+            return p;
+        }
+    }
+    v = decimale_generale(inizio, p);
+    return p;
 }
 
 std::from_chars_result leggi_elem(const char *p, const char *e, float &v)
 {
-    if (p != e && leggi_semplice(p, e, v))
-        return {e, std::errc{}};
     float x;
-    auto r = std::from_chars(p, e, x);
-    if (r.ec == std::errc{} && r.ptr == e) {
-        v = x;
-        return r;
+    if (leggi_decimale(p, x) != e) {
+        // Hexadecimal, infinities and NaNs, or no number: strtof is the reference.
+        char *fine;
+        x = std::strtof(p, &fine);
+        if (fine != e || p == e)
+            return {p, std::errc::invalid_argument};
     }
-    // from_chars refuses a leading '+', stops at the 'x' of hexadecimal and gives no value
-    // out of range; strtof is the reference for all of these, and rarely needed.
-    char *fine;
-    x = std::strtof(p, &fine);
-    if (fine != e || p == e)
-        return {p, std::errc::invalid_argument};
     v = x;
     return {e, std::errc{}};
 }

@@ -15,6 +15,12 @@ constexpr int f_max = 56;
 // An optional sign and decimal digits. A value outside int32_t gives result_out_of_range.
 std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v);
 
+// The decimal number at p (sign, digits with a point, exponent), rounded as strtof rounds:
+// returns where it ends, with v set, or nullptr (v untouched) if no digits start there. It
+// reads up to the first byte that cannot continue such a number, which must come, as a '\0'
+// or white space does; whether the token ends there too is the caller's question.
+const char *leggi_decimale(const char *p, float &v);
+
 // What strtof reads in the C locale (decimal, hexadecimal, inf, infinity, nan, nan(...)),
 // rounded as strtof rounds, out-of-range values included. *e must be '\0'.
 std::from_chars_result leggi_elem(const char *p, const char *e, float &v);
