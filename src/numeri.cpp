@@ -40,12 +40,14 @@ static float decimale_generale(const char *p, const char *e)
 }
 
 // A decimal: optional sign, digits with an optional point, optional exponent. Most of what
-// people and programs write has at most 19 digits and a small exponent: with w the digits as
-// an integer and w, 10^|q| both exact in double (w <= 2^53, |q| <= 22), w * 10^q is one
-// correctly rounded double operation (Clinger's fast path). Rounding that double to float
-// gives the float nearest to the decimal unless the double is itself a midpoint between two
-// floats: no double lies nearer the exact value, so none of those midpoints can lie between
-// the two. Midpoints, and results outside the normal float range, take the general routine.
+// people and programs write has at most 19 digits and an exponent q with |q| <= 44: with w
+// the digits as an integer, w * 10^q then takes at most three roundings in double (w itself,
+// a factor 10^22 and 10^(|q| - 22), both exact), so the double d lies within 3 of its units
+// in the last place from the exact value, 2^29 times finer than the float grid. Unless d
+// lies that close to a midpoint between two floats, no midpoint separates it from the exact
+// value and rounding d to float gives the correctly rounded float. The rest (near-midpoints,
+// more digits, larger exponents, results outside the normal float range) take the general
+// routine.
 const char *leggi_decimale(const char *p, float &v)
 {
     static const double pot10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -78,12 +80,19 @@ const char *leggi_decimale(const char *p, float &v)
             p = r;
         }
     }
-    if (n <= 19 && w <= UINT64_C(1) << 53 && q >= -22 && q <= 22) {
-        double d = q < 0 ? double(w) / pot10[-q] : double(w) * pot10[q];
+    if (n <= 19 && q >= -44 && q <= 44) {
+        double d = double(w);
+        int a = q < 0 ? -q : q;
+        if (a > 22) {
+            d = q < 0 ? d / pot10[22] : d * pot10[22];
+            a -= 22;
+        }
+        d = q < 0 ? d / pot10[a] : d * pot10[a];
         uint64_t b;
         memcpy(&b, &d, sizeof b);
-        const uint64_t sotto = UINT64_C(1) << 29; // the double bits below a float's precision
-        if ((b & (sotto - 1)) != sotto / 2 && (w == 0 || (d >= 0x1p-126 && d <= 0x1.fffffep127))) {
+        const int64_t meta = INT64_C(1) << 28; // a midpoint, in the double bits below a float's
+        int64_t dal_medio = int64_t(b & (2 * meta - 1)) - meta;
+        if ((dal_medio > 16 || dal_medio < -16) && (w == 0 || (d >= 0x1p-126 && d <= 0x1.fffffep127))) {
             float x = float(d);
             v = neg ? -x : x;
             return p;

@@ -180,6 +180,30 @@ TEST(LeggiElem, AgreesWithStrtofOnGeneratedTokens)
     }
 }
 
+TEST(LeggiElem, DecimalsNearMidpointsBetweenFloats)
+{
+    // A midpoint between two floats is exact in double; 17 to 19 significant digits of it,
+    // nudged in the last place, come within a few double units of it, where rounding through
+    // a double could go the wrong way.
+    std::mt19937 rng(5);
+    char s[64];
+    for (int i = 0; i < 200000; i++) {
+        float f = from_bits(rng() & 0x7f7fffff);
+        if (!std::isfinite(f) || f < 0x1p-126f)
+            continue;
+        double mid = double(f) + double(std::nextafter(f, INFINITY) - f) / 2;
+        int digits = 16 + int(rng() % 3);
+        snprintf(s, sizeof s, "%.*e", digits, mid);
+        std::string t = s;
+        expect_like_strtof(t);
+        size_t last = t.find('e') - 1;
+        for (char d : {'0', '9'}) {
+            t[last] = d;
+            expect_like_strtof(t);
+        }
+    }
+}
+
 // --- writing -------------------------------------------------------------------------
 
 std::string printf_f(float x)
