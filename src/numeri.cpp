@@ -39,19 +39,29 @@ static float decimale_generale(const char *p, const char *e)
     return r.ec == std::errc{} && r.ptr == e ? x : std::strtof(p, nullptr);
 }
 
+// 10^q for |q| <= 44, each the double nearest to it.
+static const double pot10[] = {
+    1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34,
+    1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23,
+    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
+    1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+    1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32,
+    1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43,
+    1e44,
+};
+
 // A decimal: optional sign, digits with an optional point, optional exponent. Most of what
 // people and programs write has at most 19 digits and an exponent q with |q| <= 44: with w
-// the digits as an integer, w * 10^q then takes at most three roundings in double (w itself,
-// a factor 10^22 and 10^(|q| - 22), both exact), so the double d lies within 3 of its units
-// in the last place from the exact value, 2^29 times finer than the float grid. Unless d
-// lies that close to a midpoint between two floats, no midpoint separates it from the exact
-// value and rounding d to float gives the correctly rounded float. The rest (near-midpoints,
-// more digits, larger exponents, results outside the normal float range) take the general
-// routine.
+// the digits as an integer, w * 10^q then takes three roundings in double (w itself, the
+// power of ten, the product), so the double d lies within 3 of its units in the last place
+// from the exact value, 2^29 times finer than the float grid. Unless d lies that close to a
+// midpoint between two floats, no midpoint separates it from the exact value, and rounding d
+// to float gives the correctly rounded float. The rest (near-midpoints, more digits, larger
+// exponents, results outside the normal float range) take the general routine.
 const char *leggi_decimale(const char *p, float &v)
 {
-    static const double pot10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char *inizio = p;
     bool neg = *p == '-';
     p += neg || *p == '+';
@@ -81,18 +91,12 @@ const char *leggi_decimale(const char *p, float &v)
         }
     }
     if (n <= 19 && q >= -44 && q <= 44) {
-        double d = double(w);
-        int a = q < 0 ? -q : q;
-        if (a > 22) {
-            d = q < 0 ? d / pot10[22] : d * pot10[22];
-            a -= 22;
-        }
-        d = q < 0 ? d / pot10[a] : d * pot10[a];
+        double d = double(w) * pot10[q + 44];
         uint64_t b;
         memcpy(&b, &d, sizeof b);
         const int64_t meta = INT64_C(1) << 28; // a midpoint, in the double bits below a float's
         int64_t dal_medio = int64_t(b & (2 * meta - 1)) - meta;
-        if ((dal_medio > 16 || dal_medio < -16) && (w == 0 || (d >= 0x1p-126 && d <= 0x1.fffffep127))) {
+        if ((dal_medio > 64 || dal_medio < -64) && (w == 0 || (d >= 0x1p-126 && d <= 0x1.fffffep127))) {
             float x = float(d);
             v = neg ? -x : x;
             return p;
