@@ -52,7 +52,7 @@ static bool riempi(lettore &l)
     }
 }
 
-const char *prossimo(lettore &l, const char **fine)
+const char *prossimo_lento(lettore &l, const char **fine)
 {
     for (;;) {
         while (l.pos < l.len && spazio(l.buf[l.pos]))

@@ -30,7 +30,19 @@ inline bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t
 // Where the next token starts, reading on if nothing but white space is buffered; the
 // buffered data runs from there to *fine, where a '\0' follows it. nullptr at the end of the
 // input or on an error, which leggi_token then reports. Lets a caller parse in place.
-const char *prossimo(lettore &l, const char **fine);
+const char *prossimo_lento(lettore &l, const char **fine);
+
+inline const char *prossimo(lettore &l, const char **fine)
+{
+    size_t i = l.pos;
+    while (i < l.len && spazio(l.buf[i])) // usually one byte
+        i++;
+    if (i == l.len)
+        return prossimo_lento(l, fine);
+    l.pos = i;
+    *fine = l.buf + l.len;
+    return l.buf + i;
+}
 
 // Takes the bytes before q, within what prossimo gave, as read.
 inline void consuma(lettore &l, const char *q) { l.pos = size_t(q - l.buf); }
