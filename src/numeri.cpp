@@ -205,39 +205,16 @@ static char *scrivi_grande(char *p, uint32_t m, int e)
     return p;
 }
 
-// A float is m * 2^e with m below 2^24, so "%f" needs only integer arithmetic: an integer
-// for e >= 0, and otherwise m * 10^6 / 2^-e (below 2^44) rounded half to even.
-char *scrivi_f(char *p, float x)
+char *scrivi_f_grande(char *p, uint32_t b)
 {
-    uint32_t b;
-    memcpy(&b, &x, sizeof b);
-    *p = '-';
-    p += b >> 31;
     uint32_t esp = b >> 23 & 0xff, m = b & 0x7fffff;
     if (esp == 0xff) {
         memcpy(p, m ? "nan" : "inf", 3);
         return p + 3;
     }
-    int e = esp ? int(esp) - 150 : -149;
-    if (esp)
-        m |= UINT32_C(1) << 23;
-    if (e >= 0) {
-        p = e < 40 ? scrivi_u64(p, uint64_t(m) << e) : scrivi_grande(p, m, e);
-        memcpy(p, ".000000", 7);
-        return p + 7;
-    }
-    uint64_t milionesimi = 0; // x * 10^6, rounded
-    int k = -e;
-    if (k < 64) {
-        uint64_t s = uint64_t(m) * 1000000, resto = s & ((UINT64_C(1) << k) - 1);
-        uint64_t meta = UINT64_C(1) << (k - 1);
-        milionesimi = s >> k;
-        if (resto > meta || (resto == meta && (milionesimi & 1)))
-            milionesimi++;
-    }
-    p = scrivi_piccolo(p, uint32_t(milionesimi / 1000000)); // below 2^24
-    *p = '.';
-    uint64_t f = otto_cifre(uint32_t(milionesimi % 1000000)) >> 16; // six of the eight
-    memcpy(p + 1, &f, 8);
+    int e = int(esp) - 150;
+    m |= UINT32_C(1) << 23;
+    p = e < 40 ? scrivi_u64(p, uint64_t(m) << e) : scrivi_grande(p, m, e);
+    memcpy(p, ".000000", 7);
     return p + 7;
 }

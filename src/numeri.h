@@ -28,9 +28,6 @@ std::from_chars_result leggi_elem(const char *p, const char *e, float &v);
 // Writes v in decimal into room for 24 bytes; returns the end of the text.
 char *scrivi_u64(char *p, uint64_t v);
 
-// Writes x widened to double exactly as printf("%f") does, into room for f_max bytes;
-// returns the end of the text.
-char *scrivi_f(char *p, float x);
 
 // Inline for the hot loops: whole words of digits, no division instruction.
 static_assert(std::endian::native == std::endian::little, "digits are assembled first digit lowest");
@@ -56,4 +53,34 @@ inline char *scrivi_piccolo(char *p, uint32_t v)
     w >>= 8 * zeri;
     memcpy(p, &w, 8);
     return p + 8 - zeri;
+}
+
+// What scrivi_f leaves to a routine of its own: the bits b of an infinity, a NaN or a float of
+// at least 2^23 (an integer), written after the sign.
+char *scrivi_f_grande(char *p, uint32_t b);
+
+// Writes x widened to double exactly as printf("%f") does, into room for f_max bytes;
+// returns the end of the text. A float is m * 2^-k with m below 2^24; below 2^23, k >= 1 and
+// "%f" is x * 10^6 = m * 10^6 / 2^k (below 2^44) rounded half to even, cut after the
+// millions. Inline, for the output loop.
+inline char *scrivi_f(char *p, float x)
+{
+    uint32_t b;
+    memcpy(&b, &x, sizeof b);
+    *p = '-';
+    p += b >> 31;
+    uint32_t esp = b >> 23 & 0xff;
+    if (esp >= 150)
+        return scrivi_f_grande(p, b);
+    uint32_t m = (b & 0x7fffff) | (esp ? UINT32_C(1) << 23 : 0);
+    int k = esp ? 150 - int(esp) : 149;
+    k = k < 63 ? k : 63; // no fewer millionths than 2^44 / 2^63 either way: zero
+    uint64_t s = uint64_t(m) * 1000000;
+    // Adding half less one, and one more if the result so far is odd, rounds half to even.
+    uint64_t milionesimi = (s + (UINT64_C(1) << (k - 1)) - 1 + (s >> k & 1)) >> k;
+    p = scrivi_piccolo(p, uint32_t(milionesimi / 1000000)); // below 2^24
+    *p = '.';
+    uint64_t f = otto_cifre(uint32_t(milionesimi % 1000000)) >> 16; // six of the eight
+    memcpy(p + 1, &f, 8);
+    return p + 7;
 }
