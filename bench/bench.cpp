@@ -46,7 +46,9 @@ void generate(const std::string &path, long n)
                 fprintf(f, "%s%.9g", sep, double(x));
                 break;
             }
-            default: fprintf(f, "%s%.4e", sep, double(rng() % 100000) * std::pow(10.0, double(rng() % 40) - 20)); break;
+            default:
+                fprintf(f, "%s%.4e", sep, double(rng() % 100000) * std::pow(10.0, double(rng() % 40) - 20));
+                break;
             }
         }
         fputc('\n', f);
@@ -112,7 +114,8 @@ int main(int argc, char **argv)
         sizes = {100000, 1000000, 10000000};
     const int reps = 5;
 
-    printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | stdio min, median (s) | "
+    printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | stdio min, "
+           "median (s) | "
            "speed-up | to a file: ours, stdio (s) | speed-up | same bytes | peak RSS ours, stdio (MiB) | "
            "4N + 8 MiB |\n");
     printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
@@ -138,11 +141,12 @@ int main(int argc, char **argv)
         unlink(oa.c_str());
         unlink(ob.c_str());
         double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end());
-        printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f | %s | %.1f, %.1f | "
+        printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f | %s | %.1f, "
+               "%.1f | "
                "%.1f |\n",
-               n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, bmin, median(b), bmin / amin, fa.seconds,
-               fb.seconds, fb.seconds / fa.seconds, same ? "yes" : "NO", double(rss_a) / 1024, double(rss_b) / 1024,
-               (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
+               n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, bmin, median(b), bmin / amin,
+               fa.seconds, fb.seconds, fb.seconds / fa.seconds, same ? "yes" : "NO", double(rss_a) / 1024,
+               double(rss_b) / 1024, (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
         fflush(stdout);
         unlink(in.c_str());
         if (!same)

@@ -15,9 +15,9 @@ struct scrittore {
 
 struct lettore {
     int fd;
-    int err;    // errno of a failed read
-    bool fine;  // end of input reached
-    char *buf;  // cap + 1 bytes: a token always gets a '\0' after it
+    int err;   // errno of a failed read
+    bool fine; // end of input reached
+    char *buf; // cap + 1 bytes: a token always gets a '\0' after it
     size_t cap, pos, len;
     scrittore *legato; // flushed before each read
 };

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "inc_vett.h"
+#include "indice.h"
 #include "numeri.h"
 
 #include <cstdint>
@@ -15,29 +16,6 @@ constexpr size_t in_cap = size_t(1) << 16; // also the longest token, less one b
 constexpr size_t out_cap = size_t(1) << 18;
 constexpr size_t err_cap = 256;
 
-// The index as text, counted up in a register rather than converted each time: its digits,
-// the last one in the lowest byte, each held as digit + 0xf6 so that adding 1 carries through
-// the nines by itself. Kept up to 8 digits; larger indices are converted.
-struct contatore {
-    uint32_t i;
-    int n;      // digits
-    uint64_t r;
-};
-
-constexpr contatore contatore_zero = {0, 1, 0xf6};
-
-static void avanza(contatore &c)
-{
-    if (++c.i >= 100000000)
-        return;
-    if (++c.r & 0xff) // the last digit was no 9: nine times in ten
-        return;
-    int k = __builtin_ctzll(c.r) / 8;                  // the nines that turned to 0x00
-    c.r |= 0xf6f6f6f6f6f6f6f6 & ((UINT64_C(1) << 8 * k) - 1); // are zeros
-    if (k == c.n)                                        // and the carry made a new digit 1
-        c.r += UINT64_C(0xf6) << 8 * c.n++;
-}
-
 // "\nElem N:  " before an element is read, "\nElem N: " before its result, written with
 // fixed-size copies.
 constexpr size_t elem_max = 24; // what scrivi_elem may touch
@@ -45,15 +23,7 @@ constexpr size_t elem_max = 24; // what scrivi_elem may touch
 static char *scrivi_elem(char *p, const contatore &c)
 {
     memcpy(p, "\nElem \0", 8); // one word; the bytes past the text are overwritten next
-    p += 6;
-    if (c.i < 100000000) {
-        int fuori = 8 * (8 - c.n);
-        uint64_t a = __builtin_bswap64(c.r - (0xc6c6c6c6c6c6c6c6 >> fuori)) >> fuori; // ASCII
-        memcpy(p, &a, 8);
-        p += c.n;
-    } else {
-        p = scrivi_u64(p, c.i);
-    }
+    p = scrivi_indice(p + 6, c);
     memcpy(p, ":  ", 4);
     return p;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 std::from_chars_result leggi_conteggio(const char *p, const char *e, int32_t &v)
 {
     const char *q = p;
@@ -41,15 +40,12 @@ static float decimale_generale(const char *p, const char *e)
 
 // 10^q for |q| <= 44, each the double nearest to it.
 static const double pot10[] = {
-    1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34,
-    1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23,
-    1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
-    1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1,
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
-    1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32,
-    1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43,
-    1e44,
+    1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30,
+    1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+    1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,
+    1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,
+    1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30,
+    1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40,  1e41,  1e42,  1e43,  1e44,
 };
 
 // A decimal: optional sign, digits with an optional point, optional exponent. Most of what
@@ -120,47 +116,22 @@ std::from_chars_result leggi_elem(const char *p, const char *e, float &v)
     return {e, std::errc{}};
 }
 
-static const char coppie[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                             "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                             "8081828384858687888990919293949596979899";
-
-static void coppia(char *p, uint64_t v) { memcpy(p, coppie + 2 * v, 2); }
-
-// Number of decimal digits of v (1 for 0): log2 by the leading zeros, then one comparison.
-static int cifre(uint64_t v)
-{
-    static const uint64_t sopra[20] = {0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                       1000000000, 10000000000, 100000000000, 1000000000000,
-                                       10000000000000, 100000000000000, 1000000000000000,
-                                       10000000000000000, 100000000000000000, 1000000000000000000,
-                                       10000000000000000000u};
-    int t = (64 - __builtin_clzll(v | 1)) * 1233 >> 12;
-    return t - (v < sopra[t]) + 1;
-}
-
 char *scrivi_u64(char *p, uint64_t v)
 {
     if (v < 100000000)
         return scrivi_piccolo(p, uint32_t(v));
-    char *fine = p + cifre(v), *q = fine;
-    for (; v >= 100; v /= 100)
-        coppia(q -= 2, v % 100);
-    if (v >= 10)
-        coppia(q - 2, v);
-    else
-        q[-1] = char('0' + v);
-    return fine;
+    p = scrivi_u64(p, v / 100000000); // twice at most: 2^64 has 20 digits
+    uint64_t w = otto_cifre(uint32_t(v % 100000000));
+    memcpy(p, &w, 8);
+    return p + 8;
 }
 
 // Writes exactly nine digits of v < 10^9, zero-padded.
 static char *scrivi_nove(char *p, uint32_t v)
 {
     *p = char('0' + v / 100000000);
-    v %= 100000000;
-    coppia(p + 1, v / 1000000);
-    coppia(p + 3, v / 10000 % 100);
-    coppia(p + 5, v / 100 % 100);
-    coppia(p + 7, v % 100);
+    uint64_t w = otto_cifre(v % 100000000);
+    memcpy(p + 1, &w, 8);
     return p + 9;
 }
 

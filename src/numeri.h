@@ -28,7 +28,6 @@ std::from_chars_result leggi_elem(const char *p, const char *e, float &v);
 // Writes v in decimal into room for 24 bytes; returns the end of the text.
 char *scrivi_u64(char *p, uint64_t v);
 
-
 // Inline for the hot loops: whole words of digits, no division instruction.
 static_assert(std::endian::native == std::endian::little, "digits are assembled first digit lowest");
 

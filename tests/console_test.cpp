@@ -3,8 +3,8 @@
 #include "console.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <chrono>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -93,8 +93,7 @@ TEST(LeggiToken, TokenFillingTheBufferIsTooLong)
     // Seven bytes fit a buffer of eight, eight do not, wherever the reads cut them.
     EXPECT_EQ(tokens({"1 abcdefg 2"}, 8, &last), (std::vector<std::string>{"1", "abcdefg", "2"}));
     EXPECT_EQ(last, esito::fine);
-    EXPECT_EQ(tokens({"1  abc", "defgh", " 2"}, 8, &last),
-              (std::vector<std::string>{"1", "abcdefgh"}));
+    EXPECT_EQ(tokens({"1  abc", "defgh", " 2"}, 8, &last), (std::vector<std::string>{"1", "abcdefgh"}));
     EXPECT_EQ(last, esito::troppo_lungo);
 }
 

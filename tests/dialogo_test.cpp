@@ -44,6 +44,14 @@ std::vector<std::string> command()
 
 bool wrapped() { return getenv("INC_VETT_WRAPPER") != nullptr; }
 
+// Built with AddressSanitizer, as the program then is too: it needs its own address space
+// and memory, so limits are set through its options instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 [[noreturn]] void exec_program()
 {
     signal(SIGPIPE, SIG_DFL); // as a shell would start it
@@ -63,8 +71,8 @@ struct Result {
 };
 
 struct Options {
-    int stdout_fd = -1;    // instead of a pipe: /dev/full, say; -2 closes it
-    int stdin_fd = -1;     // instead of a pipe
+    int stdout_fd = -1; // instead of a pipe: /dev/full, say; -2 closes it
+    int stdin_fd = -1;  // instead of a pipe
     rlim_t address_space = 0;
 };
 
@@ -85,7 +93,13 @@ Result run(const std::string &input, const Options &o = {})
         else
             dup2(o.stdout_fd >= 0 ? o.stdout_fd : out[1], 1);
         dup2(err[1], 2);
-        if (o.address_space) {
+        if (o.address_space && sanitized) {
+            const char *was = getenv("ASAN_OPTIONS");
+            std::string opt = std::string(was ? was : "") +
+                              ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                              std::to_string(o.address_space >> 20);
+            setenv("ASAN_OPTIONS", opt.c_str(), 1);
+        } else if (o.address_space) {
             rlimit r = {o.address_space, o.address_space};
             setrlimit(RLIMIT_AS, &r);
         }
@@ -155,7 +169,7 @@ std::string reference(const std::vector<std::string> &elems)
 }
 
 const std::string worked_example = prompt + "\nElem 0:  \nElem 1:  \nElem 2:  "
-                                   "\nElem 0: 2.500000 \nElem 1: -1.000000 \nElem 2: 11.000000 ";
+                                            "\nElem 0: 2.500000 \nElem 1: -1.000000 \nElem 2: 11.000000 ";
 
 TEST(Dialogue, Table)
 {
@@ -185,14 +199,15 @@ TEST(Dialogue, Table)
         {"1 1,5", prompt + "\nElem 0:  ", "Invalid input: element 0: '1,5' is not a number\n", 1},
         {"1 +-1", prompt + "\nElem 0:  ", "Invalid input: element 0: '+-1' is not a number\n", 1},
         // No input byte reaches the terminal as it is.
-        {"1 \x1b]0;owned\x07\xff", prompt + "\nElem 0:  ",
-         "Invalid input: element 0: '\\x1b]0;owned\\x07\\xff' is not a number\n", 1},
+        {"1 \x1b]0;owned\x07\xff",
+         prompt + "\nElem 0:  ", "Invalid input: element 0: '\\x1b]0;owned\\x07\\xff' is not a number\n", 1},
         {std::string("\0", 1), prompt, "Invalid input: '\\x00' is not a number of elements\n", 1},
         {"1 " + long_a, prompt + "\nElem 0:  ",
          "Invalid input: element 0: '" + std::string(40, 'a') + "...' is not a number\n", 1},
         {"1 " + long_digits, prompt + "\nElem 0:  ",
          "Invalid input: element 0: '" + std::string(40, '1') + "...' is not a number\n", 1},
-        {long_digits, prompt, "Invalid input: '" + std::string(40, '1') + "...' is not a number of elements\n", 1},
+        {long_digits, prompt,
+         "Invalid input: '" + std::string(40, '1') + "...' is not a number of elements\n", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in.substr(0, 60)));
@@ -207,9 +222,11 @@ TEST(Dialogue, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
 {
     // Output of well-formed input is what the C library prints, byte for byte.
     const std::vector<std::string> elems = {
-        "123456789", "16777216", "0.1", "-1", "-0.5", "0", "-0", "3.4028235e38", "1e39", "-1e39",
-        "1e-50", "-1e-50", "0x1.8p3", "inf", "-Infinity", "nan", "-nan", "nan(123)", "0.0078125",
-        "1.000000059604644775390625", "-16777217",
+        "123456789", "16777216", "0.1",          "-1",        "-0.5",
+        "0",         "-0",       "3.4028235e38", "1e39",      "-1e39",
+        "1e-50",     "-1e-50",   "0x1.8p3",      "inf",       "-Infinity",
+        "nan",       "-nan",     "nan(123)",     "0.0078125", "1.000000059604644775390625",
+        "-16777217",
     };
     std::string in = std::to_string(elems.size());
     for (const std::string &e : elems)
@@ -280,14 +297,16 @@ TEST(Dialogue, RefusedAllocation)
     // 4 GB cannot be had within 256 MiB of address space.
     Result r = run("1000000000\n1 2 3\n", {.address_space = rlim_t(256) << 20});
     EXPECT_EQ(r.out, prompt);
+    if (sanitized) // which warns of the refusal on a line of its own first
+        r.err.erase(0, r.err.find('\n') + 1);
     EXPECT_EQ(r.err, "Out of memory!\n");
     EXPECT_EQ(r.status, 1);
 }
 
 TEST(Dialogue, HugeVectorIsTouchedOnlyAsElementsArrive)
 {
-    if (wrapped())
-        GTEST_SKIP() << "the wrapper's own memory would be measured";
+    if (wrapped() || sanitized)
+        GTEST_SKIP() << "the wrapper's or sanitizer's own memory would be measured";
     Result r = run("500000000\n1 2 3\n");
     EXPECT_EQ(r.err, "Invalid input: element 3 is missing\n");
     EXPECT_EQ(r.status, 1);

@@ -28,7 +28,7 @@ const Case cases[] = {
     {1.5f, 2.5f},
     {-2.0f, -1.0f},
     {10.0f, 11.0f},
-    {-1.0f, 0.0f},              // positive zero
+    {-1.0f, 0.0f}, // positive zero
     {-0.5f, 0.5f},
     {0.0f, 1.0f},
     {-0.0f, 1.0f},
