@@ -62,6 +62,6 @@ inline char *riserva(scrittore &w, size_t n)
     return w.buf + w.len;
 }
 
-inline void conferma(scrittore &w, char *fine) { w.len = size_t(fine - w.buf); }
+inline void conferma(scrittore &w, const char *fine) { w.len = size_t(fine - w.buf); }
 
 void scrivi(scrittore &w, const char *s, size_t n);

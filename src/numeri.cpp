@@ -1,6 +1,7 @@
 #include "numeri.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -138,24 +139,24 @@ static char *scrivi_nove(char *p, uint32_t v)
 // 2^e for e up to 104 (the largest float is below 2^128 = 2^24 * 2^104) in base 10^9,
 // least significant limb first: five limbs hold any m * 2^e with m below 2^24.
 constexpr int limbi = 5;
-struct potenza {
-    uint32_t l[limbi];
-};
-constexpr auto potenze_di_2 = [] {
-    struct {
-        potenza p[105];
-    } t{};
-    t.p[0].l[0] = 1;
-    for (int e = 1; e < 105; e++) {
+using potenze = std::array<std::array<uint32_t, limbi>, 105>;
+
+static constexpr potenze doppi()
+{
+    potenze t{};
+    t[0][0] = 1;
+    for (size_t e = 1; e < t.size(); e++) {
         uint32_t riporto = 0;
-        for (int i = 0; i < limbi; i++) {
-            uint32_t x = t.p[e - 1].l[i] * 2 + riporto;
+        for (size_t i = 0; i < limbi; i++) {
+            uint32_t x = t[e - 1][i] * 2 + riporto;
             riporto = x >= 1000000000;
-            t.p[e].l[i] = x - riporto * 1000000000;
+            t[e][i] = x - riporto * 1000000000;
         }
     }
     return t;
-}();
+}
+
+constexpr potenze potenze_di_2 = doppi();
 
 // m * 2^e written in decimal without a division wider than 64 bits.
 static char *scrivi_grande(char *p, uint32_t m, int e)
@@ -163,7 +164,7 @@ static char *scrivi_grande(char *p, uint32_t m, int e)
     uint32_t l[limbi];
     uint64_t riporto = 0;
     for (int i = 0; i < limbi; i++) {
-        uint64_t x = uint64_t(m) * potenze_di_2.p[e].l[i] + riporto; // below 2^24 * 10^9 + 2^24
+        uint64_t x = uint64_t(m) * potenze_di_2[size_t(e)][i] + riporto; // below 2^24 * 10^9 + 2^24
         riporto = x / 1000000000;
         l[i] = uint32_t(x % 1000000000);
     }
