@@ -6,15 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
+
+#include "spawn.h"
 
 namespace {
 
@@ -56,34 +54,15 @@ void generate(const std::string &path, long n)
     fclose(f);
 }
 
-struct Run {
-    double seconds;
-    long max_rss_kib;
-};
-
+// A run that must succeed.
 Run run(const std::string &prog, const std::string &in, const std::string &out)
 {
-    timespec t0, t1;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (i < 0 || o < 0)
-            _exit(126);
-        dup2(i, 0);
-        dup2(o, 1);
-        execl(prog.c_str(), prog.c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    int st;
-    rusage ru;
-    wait4(pid, &st, 0, &ru);
-    clock_gettime(CLOCK_MONOTONIC, &t1);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+    Run r = spawn(prog, in, out);
+    if (r.status != 0) {
         fprintf(stderr, "%s failed on %s\n", prog.c_str(), in.c_str());
         exit(1);
     }
-    return {double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9, ru.ru_maxrss};
+    return r;
 }
 
 bool same_file(const std::string &a, const std::string &b)
