@@ -63,15 +63,17 @@ const char *leggi_decimale(const char *p, float &v)
     bool neg = *p == '-';
     p += neg || *p == '+';
     uint64_t w = 0;
-    int n = 0, q = 0;
-    for (; unsigned(*p - '0') <= 9; p++, n++)
+    int q = 0;
+    const char *cifre = p;
+    for (; unsigned(*p - '0') <= 9; p++)
         w = w * 10 + unsigned(*p - '0');
+    int n = int(p - cifre);
     if (*p == '.') {
         const char *f = ++p;
         for (; unsigned(*p - '0') <= 9; p++)
             w = w * 10 + unsigned(*p - '0');
-        n += int(p - f);
         q = -int(p - f);
+        n -= q;
     }
     if (n == 0)
         return nullptr;
