@@ -27,11 +27,11 @@ enum class esito { ok, fine, troppo_lungo, errore };
 // White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r'.
 inline bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t'; }
 
+const char *prossimo_lento(lettore &l, const char **fine);
+
 // Where the next token starts, reading on if nothing but white space is buffered; the
 // buffered data runs from there to *fine, where a '\0' follows it. nullptr at the end of the
 // input or on an error, which leggi_token then reports. Lets a caller parse in place.
-const char *prossimo_lento(lettore &l, const char **fine);
-
 inline const char *prossimo(lettore &l, const char **fine)
 {
     size_t i = l.pos;

@@ -55,7 +55,7 @@ static void scrivi_errno(scrittore &w, const char *cosa, int e)
     scrivi(w, "\n", 1);
 }
 
-// The line for a token that could not be had, whatever the reason.
+// An element's index, in a message.
 static void scrivi_numero(scrittore &w, int32_t i)
 {
     char s[24];

@@ -1,6 +1,6 @@
-// Exact, locale-free conversions between text and numbers. Parsers take one whole token
-// [p, e) and answer {ptr, ec} as std::from_chars does: ec is errc{} only if the whole token
-// is a number, and the target is left untouched otherwise. Nothing allocates.
+// Exact, locale-free conversions between text and numbers. The token parsers take one whole
+// token [p, e) and answer {ptr, ec} as std::from_chars does: ec is errc{} only if the whole
+// token is a number, and the target is left untouched otherwise. Nothing allocates.
 #pragma once
 
 #include <bit>
