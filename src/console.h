@@ -1,7 +1,6 @@
-// Console input and output on file descriptors, without stdio. The reader cuts its input
-// into white-space separated tokens, never grows past its buffer (a longer token is reported)
-// and flushes the writer tied to it before every read, since a read may block on a person.
-// Buffers are the caller's; nothing allocates. Failed calls keep their errno for the caller.
+// Buffered console input and output on file descriptors, without stdio: the reader cuts
+// tokens at white space, reports one longer than its buffer rather than grow, and flushes its
+// tied writer before every read. Buffers are the caller's; nothing allocates.
 #pragma once
 
 #include <cstddef>
