@@ -57,7 +57,7 @@ void generate(const std::string &path, long n)
 // A run that must succeed.
 Run run(const std::string &prog, const std::string &in, const std::string &out)
 {
-    Run r = spawn(prog, in, out);
+    Run r = spawn_files(prog, in, out);
     if (r.status != 0) {
         fprintf(stderr, "%s failed on %s\n", prog.c_str(), in.c_str());
         exit(1);

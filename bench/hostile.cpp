@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         fclose(f);
         struct stat sb;
         stat(in.c_str(), &sb);
-        Run r = spawn(prog, in, "/dev/null", err);
+        Run r = spawn_files(prog, in, "/dev/null", err);
         printf("| %s | %.1f | %.3f | %.1f | %d | `%s` |\n", c.name, double(sb.st_size) / 1e6, r.seconds,
                double(r.max_rss_kib) / 1024, r.status, first_line(err).c_str());
         fflush(stdout);

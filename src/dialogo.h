@@ -1,6 +1,6 @@
-// One run of the console dialogue on the given descriptors; returns the exit status. Bad
-// input, a refused allocation and a failed write end it with one line on fd_err. Allocates
-// the vector and two buffers, all freed before it returns.
+// One run of the console dialogue on the given descriptors; returns the exit status. Over
+// pipes and files the first bad input ends the run with one line on fd_err; at a terminal a
+// typo is reported and asked again. Allocates the vector alone, and frees it.
 #pragma once
 
 int dialogo(int fd_in, int fd_out, int fd_err);

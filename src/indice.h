@@ -1,42 +1,50 @@
-// The index of an element as decimal text, kept up to date as it counts up from 0 instead of
-// converted each time, so that writing it costs a few instructions. Any int32_t index;
-// allocates nothing.
+// The index of an element as decimal text, counted up from 0 instead of converted each
+// time, so that writing it costs a few instructions. Any index in int32_t; no allocation.
 #pragma once
 
-#include "numeri.h"
+#include "formato.h"
 
 #include <cstdint>
 #include <cstring>
 
-// Its digits in r, the last one in the lowest byte, each held as digit + 0xf6 so that adding
-// 1 carries through the nines by itself. Past 8 digits the index is converted instead.
+// The digits are held one a byte, the last in the lowest, each as digit + 0xf6: a 9 is then
+// 0xff, so adding 1 to the word carries through the trailing nines by itself, leaving them
+// 0x00. Eight digits fill the word; from 10^8 on, the index is converted instead.
+constexpr uint32_t indice_tetto = 100000000;
+constexpr uint64_t cifra_bias = 0xf6;             // 0xff - 9
+constexpr uint64_t ascii_bias = cifra_bias - '0'; // 0xc6: taken away, digit + 0xf6 is ASCII
+constexpr uint64_t ogni_byte = 0x0101010101010101;
+
+// Most bytes scrivi_indice touches: the ten digits of INT32_MAX, or the word of eight.
+constexpr int indice_max = 10;
+
 struct contatore {
-    uint32_t i;
-    int n; // digits
-    uint64_t r;
+    uint32_t valore;
+    int n_cifre;
+    uint64_t cifre;
 };
 
-constexpr contatore contatore_zero = {0, 1, 0xf6};
+constexpr contatore indice_zero = {.valore = 0, .n_cifre = 1, .cifre = cifra_bias};
 
 inline void avanza(contatore &c)
 {
-    if (++c.i >= 100000000)
+    if (++c.valore >= indice_tetto)
         return;
-    if (++c.r & 0xff) // the last digit was no 9: nine times in ten
+    if (++c.cifre & 0xff) // the last digit was no 9: nine times in ten
         return;
-    int k = __builtin_ctzll(c.r) / 8;                         // the nines that turned to 0x00
-    c.r |= 0xf6f6f6f6f6f6f6f6 & ((UINT64_C(1) << 8 * k) - 1); // are zeros
-    if (k == c.n)                                             // and the carry made a new digit 1
-        c.r += UINT64_C(0xf6) << 8 * c.n++;
+    int nove = __builtin_ctzll(c.cifre) / 8; // the nines that carried over, now 0x00
+    c.cifre |= (cifra_bias * ogni_byte) & ((UINT64_C(1) << 8 * nove) - 1); // are zeros
+    if (nove == c.n_cifre) // and the carry made a new digit 1 in front of them
+        c.cifre += cifra_bias << 8 * c.n_cifre++;
 }
 
-// Writes the index's digits, touching up to 24 bytes; returns the end of the text.
+// Writes the index's digits, touching indice_max bytes at the most; returns the end.
 inline char *scrivi_indice(char *p, const contatore &c)
 {
-    if (c.i >= 100000000)
-        return scrivi_u64(p, c.i);
-    int fuori = 8 * (8 - c.n);
-    uint64_t a = __builtin_bswap64(c.r - (0xc6c6c6c6c6c6c6c6 >> fuori)) >> fuori; // ASCII
-    memcpy(p, &a, 8);
-    return p + c.n;
+    if (c.valore >= indice_tetto)
+        return scrivi_u64(p, c.valore);
+    int vuoti = 8 * (8 - c.n_cifre); // the bits of the unused bytes
+    uint64_t a = __builtin_bswap64(c.cifre - (ascii_bias * ogni_byte >> vuoti)) >> vuoti;
+    memcpy(p, &a, sizeof a);
+    return p + c.n_cifre;
 }

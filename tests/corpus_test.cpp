@@ -2,6 +2,8 @@
 // judges them shown to catch broken runs.
 #include "dialogue_check.h"
 
+#include "support.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +12,7 @@
 
 namespace {
 
-TEST(FuzzInputs, EveryCommittedInputKeepsThePromises)
+TEST(DialogueCheck, EveryCommittedFuzzInputKeepsThePromises)
 {
     int seen = 0;
     for (const char *dir : {FUZZ_DIR "/corpus", FUZZ_DIR "/regressions"})
@@ -25,28 +27,41 @@ TEST(FuzzInputs, EveryCommittedInputKeepsThePromises)
     EXPECT_GT(seen, 0) << "no committed inputs found";
 }
 
-TEST(CheckRun, CatchesBrokenRuns)
+TEST(DialogueCheck, CatchesBrokenRuns)
 {
-    const std::string p = "Inserisci il numero di elementi: ";
+    const std::string &p = first_prompt;
     struct Case {
         DialogueRun run;
         bool kept;
     } cases[] = {
-        {{0, p + "\nElem 0:  \nElem 1:  \nElem 0: 2.500000 \nElem 1: -1.000000 ", ""}, true},
-        {{0, p, ""}, true},
-        {{1, p + "\nElem 0:  ", "Invalid input: element 0: '\\x1b' is not a number\n"}, true},
-        {{0, p + "\nElem 0:  \nElem 0: inf \n", ""}, false},                    // bytes after the last result
-        {{0, p + "\nElem 0:  \nElem 1:  \nElem 0: 1.000000 ", ""}, false},      // a result missing
-        {{0, p + "\nElem 0:  \nElem 0: 1.00000 ", ""}, false},                  // five decimals
-        {{0, p + "\nElem 0:  \nElem 0: 01.000000 ", ""}, false},                // a leading zero
-        {{0, p + "\nElem 1:  \nElem 1: 1.000000 ", ""}, false},                 // counting from 1
-        {{0, p + "\nElem 0:  \nElem 0: 1.000000 ", "x\n"}, false},              // noise on success
-        {{1, p + "\nElem 0:  \nElem 0: 1.000000 ", "Out of memory!\n"}, false}, // results on failure
-        {{1, p, "Out of memory!"}, false},                                      // no newline
-        {{1, p, "two\nlines\n"}, false},
-        {{1, p, "raw \x1b[2J\n"}, false}, // a control byte
-        {{2, p, ""}, false},
-        {{0, "", ""}, false},
+        {.run = {.status = 0,
+                 .out = p + "\nElem 0:  \nElem 1:  \nElem 0: 2.500000 \nElem 1: -1.000000 ",
+                 .err = ""},
+         .kept = true},
+        {.run = {.status = 0, .out = p, .err = ""}, .kept = true},
+        {.run = {.status = 1,
+                 .out = p + "\nElem 0:  ",
+                 .err = "Invalid input: element 0: '\\x1b' is not a number\n"},
+         .kept = true},
+        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: inf \n", .err = ""},
+         .kept = false}, // bytes after the last result
+        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 1:  \nElem 0: 1.000000 ", .err = ""},
+         .kept = false}, // a result missing
+        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: 1.00000 ", .err = ""},
+         .kept = false}, // five decimals
+        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: 01.000000 ", .err = ""},
+         .kept = false}, // a leading zero
+        {.run = {.status = 0, .out = p + "\nElem 1:  \nElem 1: 1.000000 ", .err = ""},
+         .kept = false}, // counting from 1
+        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: 1.000000 ", .err = "x\n"},
+         .kept = false}, // noise on success
+        {.run = {.status = 1, .out = p + "\nElem 0:  \nElem 0: 1.000000 ", .err = "Out of memory!\n"},
+         .kept = false},                                                          // results on failure
+        {.run = {.status = 1, .out = p, .err = "Out of memory!"}, .kept = false}, // no newline
+        {.run = {.status = 1, .out = p, .err = "two\nlines\n"}, .kept = false},
+        {.run = {.status = 1, .out = p, .err = "raw \x1b[2J\n"}, .kept = false}, // a control byte
+        {.run = {.status = 2, .out = p, .err = ""}, .kept = false},
+        {.run = {.status = 0, .out = "", .err = ""}, .kept = false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.run.out) + " / " + testing::PrintToString(c.run.err));

@@ -17,11 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::string prompt = "Inserisci il numero di elementi: ";
+const std::string &prompt = first_prompt;
 
 // The program, or the program under a wrapper such as valgrind (INC_VETT_WRAPPER).
 std::vector<std::string> command()
@@ -52,31 +54,37 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-[[noreturn]] void exec_program()
-{
-    signal(SIGPIPE, SIG_DFL); // as a shell would start it
-    std::vector<std::string> args = command();
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
 struct Result {
     std::string out, err;
     int status = -1;      // exit status, or -1 if killed by a signal
     long max_rss_kib = 0; // of the program itself
 };
 
+constexpr int closed = -2;
+
 struct Options {
-    int stdout_fd = -1; // instead of a pipe: /dev/full, say; -2 closes it
+    int stdout_fd = -1; // instead of a pipe: /dev/full, say, or closed
     int stdin_fd = -1;  // instead of a pipe
     rlim_t address_space = 0;
+    bool nonblocking = false; // the pipes are handed over with O_NONBLOCK set
 };
 
 void set_nonblock(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Limits the child's address space; under AddressSanitizer, its allocation size instead.
+void limit_address_space(rlim_t bytes)
+{
+    if (sanitized) {
+        const char *was = getenv("ASAN_OPTIONS");
+        std::string opt =
+            std::string(was ? was : "") +
+            ":allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(bytes >> 20);
+        setenv("ASAN_OPTIONS", opt.c_str(), 1);
+    } else {
+        rlimit r = {.rlim_cur = bytes, .rlim_max = bytes};
+        setrlimit(RLIMIT_AS, &r);
+    }
+}
 
 // Runs the program on input through pipes, feeding and draining at once so that neither
 // side can stall the other.
@@ -85,26 +93,17 @@ Result run(const std::string &input, const Options &o = {})
     signal(SIGPIPE, SIG_IGN); // a program that stops reading is no reason for the test to die
     int in[2], out[2], err[2];
     EXPECT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC) | pipe2(err, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(o.stdin_fd >= 0 ? o.stdin_fd : in[0], 0);
-        if (o.stdout_fd == -2)
-            close(1);
-        else
-            dup2(o.stdout_fd >= 0 ? o.stdout_fd : out[1], 1);
-        dup2(err[1], 2);
-        if (o.address_space && sanitized) {
-            const char *was = getenv("ASAN_OPTIONS");
-            std::string opt = std::string(was ? was : "") +
-                              ":allocator_may_return_null=1:max_allocation_size_mb=" +
-                              std::to_string(o.address_space >> 20);
-            setenv("ASAN_OPTIONS", opt.c_str(), 1);
-        } else if (o.address_space) {
-            rlimit r = {o.address_space, o.address_space};
-            setrlimit(RLIMIT_AS, &r);
-        }
-        exec_program();
-    }
+    if (o.nonblocking)
+        for (int fd : {in[0], out[1], err[1]})
+            set_nonblock(fd);
+    pid_t pid = spawn(command(), o.stdin_fd >= 0 ? o.stdin_fd : in[0],
+                      o.stdout_fd == closed ? -1
+                      : o.stdout_fd >= 0    ? o.stdout_fd
+                                            : out[1],
+                      err[1], [&] {
+                          if (o.address_space)
+                              limit_address_space(o.address_space);
+                      });
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -142,11 +141,9 @@ Result run(const std::string &input, const Options &o = {})
     }
     if (p[2].fd >= 0)
         close(in[1]);
-    int st;
-    rusage ru;
-    wait4(pid, &st, 0, &ru);
-    res.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    res.max_rss_kib = ru.ru_maxrss;
+    Exit x = wait_exit(pid);
+    res.status = x.status;
+    res.max_rss_kib = x.max_rss_kib;
     return res;
 }
 
@@ -171,7 +168,7 @@ std::string reference(const std::vector<std::string> &elems)
 const std::string worked_example = prompt + "\nElem 0:  \nElem 1:  \nElem 2:  "
                                             "\nElem 0: 2.500000 \nElem 1: -1.000000 \nElem 2: 11.000000 ";
 
-TEST(Dialogue, Table)
+TEST(Dialogo, Table)
 {
     const std::string oom = "Out of memory!\n";
     const std::string long_a(70000, 'a'), long_digits(70000, '1');
@@ -179,35 +176,73 @@ TEST(Dialogue, Table)
         std::string in, out, err;
         int status;
     } cases[] = {
-        {"3\n1.5\n-2\n10\n", worked_example, "", 0},
-        {"3 1.5 -2 10", worked_example, "", 0},
-        {"\r\n\t3\v1.5\f-2 10 and the rest is never read", worked_example, "", 0},
-        {"0\n", prompt, "", 0},
-        {"-0", prompt, "", 0},
-        {"1 +2", prompt + "\nElem 0:  \nElem 0: 3.000000 ", "", 0},
-        {"-1\n1 2 3\n", prompt, oom, 1},
-        {"-2147483648", prompt, oom, 1},
-        {"2147483648", prompt, oom, 1},
-        {"99999999999999999999999", prompt, oom, 1},
-        {"", prompt, "Invalid input: the number of elements is missing\n", 1},
-        {" \n\n ", prompt, "Invalid input: the number of elements is missing\n", 1},
-        {"abc", prompt, "Invalid input: 'abc' is not a number of elements\n", 1},
-        {"3.5 1 2 3", prompt, "Invalid input: '3.5' is not a number of elements\n", 1},
-        {"0x3 1 2 3", prompt, "Invalid input: '0x3' is not a number of elements\n", 1},
-        {"2 1", prompt + "\nElem 0:  \nElem 1:  ", "Invalid input: element 1 is missing\n", 1},
-        {"2 1 x", prompt + "\nElem 0:  \nElem 1:  ", "Invalid input: element 1: 'x' is not a number\n", 1},
-        {"1 1,5", prompt + "\nElem 0:  ", "Invalid input: element 0: '1,5' is not a number\n", 1},
-        {"1 +-1", prompt + "\nElem 0:  ", "Invalid input: element 0: '+-1' is not a number\n", 1},
+        {.in = "3\n1.5\n-2\n10\n", .out = worked_example, .err = "", .status = 0},
+        {.in = "3 1.5 -2 10", .out = worked_example, .err = "", .status = 0},
+        {.in = "\r\n\t3\v1.5\f-2 10 and the rest is never read",
+         .out = worked_example,
+         .err = "",
+         .status = 0},
+        {.in = "0\n", .out = prompt, .err = "", .status = 0},
+        {.in = "-0", .out = prompt, .err = "", .status = 0},
+        {.in = "1 +2", .out = prompt + "\nElem 0:  \nElem 0: 3.000000 ", .err = "", .status = 0},
+        {.in = "-1\n1 2 3\n", .out = prompt, .err = oom, .status = 1},
+        {.in = "-2147483648", .out = prompt, .err = oom, .status = 1},
+        {.in = "2147483648", .out = prompt, .err = oom, .status = 1},
+        {.in = "99999999999999999999999", .out = prompt, .err = oom, .status = 1},
+        {.in = "", .out = prompt, .err = "Invalid input: the number of elements is missing\n", .status = 1},
+        {.in = " \n\n ",
+         .out = prompt,
+         .err = "Invalid input: the number of elements is missing\n",
+         .status = 1},
+        {.in = "abc",
+         .out = prompt,
+         .err = "Invalid input: 'abc' is not a number of elements\n",
+         .status = 1},
+        {.in = "3.5 1 2 3",
+         .out = prompt,
+         .err = "Invalid input: '3.5' is not a number of elements\n",
+         .status = 1},
+        {.in = "0x3 1 2 3",
+         .out = prompt,
+         .err = "Invalid input: '0x3' is not a number of elements\n",
+         .status = 1},
+        {.in = "2 1",
+         .out = prompt + "\nElem 0:  \nElem 1:  ",
+         .err = "Invalid input: element 1 is missing\n",
+         .status = 1},
+        {.in = "2 1 x",
+         .out = prompt + "\nElem 0:  \nElem 1:  ",
+         .err = "Invalid input: element 1: 'x' is not a number\n",
+         .status = 1},
+        {.in = "1 1,5",
+         .out = prompt + "\nElem 0:  ",
+         .err = "Invalid input: element 0: '1,5' is not a number\n",
+         .status = 1},
+        {.in = "1 +-1",
+         .out = prompt + "\nElem 0:  ",
+         .err = "Invalid input: element 0: '+-1' is not a number\n",
+         .status = 1},
         // No input byte reaches the terminal as it is.
-        {"1 \x1b]0;owned\x07\xff",
-         prompt + "\nElem 0:  ", "Invalid input: element 0: '\\x1b]0;owned\\x07\\xff' is not a number\n", 1},
-        {std::string("\0", 1), prompt, "Invalid input: '\\x00' is not a number of elements\n", 1},
-        {"1 " + long_a, prompt + "\nElem 0:  ",
-         "Invalid input: element 0: '" + std::string(40, 'a') + "...' is not a number\n", 1},
-        {"1 " + long_digits, prompt + "\nElem 0:  ",
-         "Invalid input: element 0: '" + std::string(40, '1') + "...' is not a number\n", 1},
-        {long_digits, prompt,
-         "Invalid input: '" + std::string(40, '1') + "...' is not a number of elements\n", 1},
+        {.in = "1 \x1b]0;owned\x07\xff",
+         .out = prompt + "\nElem 0:  ",
+         .err = "Invalid input: element 0: '\\x1b]0;owned\\x07\\xff' is not a number\n",
+         .status = 1},
+        {.in = std::string("\0", 1),
+         .out = prompt,
+         .err = "Invalid input: '\\x00' is not a number of elements\n",
+         .status = 1},
+        {.in = "1 " + long_a,
+         .out = prompt + "\nElem 0:  ",
+         .err = "Invalid input: element 0: '" + std::string(40, 'a') + "...' is not a number\n",
+         .status = 1},
+        {.in = "1 " + long_digits,
+         .out = prompt + "\nElem 0:  ",
+         .err = "Invalid input: element 0: '" + std::string(40, '1') + "...' is not a number\n",
+         .status = 1},
+        {.in = long_digits,
+         .out = prompt,
+         .err = "Invalid input: '" + std::string(40, '1') + "...' is not a number of elements\n",
+         .status = 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in.substr(0, 60)));
@@ -218,7 +253,7 @@ TEST(Dialogue, Table)
     }
 }
 
-TEST(Dialogue, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
+TEST(Dialogo, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
 {
     // Output of well-formed input is what the C library prints, byte for byte.
     const std::vector<std::string> elems = {
@@ -238,7 +273,7 @@ TEST(Dialogue, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
     EXPECT_NE(r.out.find("\nElem 0: 123456792.000000 "), std::string::npos);
 }
 
-TEST(Dialogue, MatchesTheCLibraryOnGeneratedInput)
+TEST(Dialogo, MatchesTheCLibraryOnGeneratedInput)
 {
     std::mt19937_64 rng(4);
     const char *formats[] = {"%.0f", "%.2f", "%.6f", "%.9g", "%e", "%a", "%+.3g"};
@@ -263,7 +298,7 @@ TEST(Dialogue, MatchesTheCLibraryOnGeneratedInput)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Dialogue, LostOutputIsAnError)
+TEST(Dialogo, LostOutputIsAnError)
 {
     int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
@@ -273,13 +308,13 @@ TEST(Dialogue, LostOutputIsAnError)
     EXPECT_EQ(r.status, 1);
 
     if (!wrapped()) { // a wrapper may need standard output itself
-        r = run("3 1.5 -2 10", {.stdout_fd = -2});
+        r = run("3 1.5 -2 10", {.stdout_fd = closed});
         EXPECT_EQ(r.err, "Write error: Bad file descriptor\n");
         EXPECT_EQ(r.status, 1);
     }
 }
 
-TEST(Dialogue, ReadErrorIsReported)
+TEST(Dialogo, ReadErrorIsReported)
 {
     int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir, 0);
@@ -290,7 +325,7 @@ TEST(Dialogue, ReadErrorIsReported)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(Dialogue, RefusedAllocation)
+TEST(Dialogo, RefusedAllocation)
 {
     if (wrapped())
         GTEST_SKIP() << "a wrapper needs more address space than the limit leaves";
@@ -303,7 +338,7 @@ TEST(Dialogue, RefusedAllocation)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(Dialogue, HugeVectorIsTouchedOnlyAsElementsArrive)
+TEST(Dialogo, HugeVectorIsTouchedOnlyAsElementsArrive)
 {
     if (wrapped() || sanitized)
         GTEST_SKIP() << "the wrapper's or sanitizer's own memory would be measured";
@@ -342,23 +377,13 @@ void converse(int to, int from, std::string &seen)
     ASSERT_TRUE(wait_for(from, seen, "Elem 2: 11.000000 ")) << seen;
 }
 
-int exit_status(pid_t pid)
-{
-    int st;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int exit_status(pid_t pid) { return wait_exit(pid).status; }
 
-TEST(Interactive, OverPipesEachPromptArrivesBeforeTheProgramWaits)
+TEST(Dialogo, OverPipesEachPromptArrivesBeforeTheProgramWaits)
 {
     int in[2], out[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        exec_program();
-    }
+    pid_t pid = spawn(command(), in[0], out[1], 2);
     close(in[0]);
     close(out[1]);
     std::string seen;
@@ -371,14 +396,14 @@ TEST(Interactive, OverPipesEachPromptArrivesBeforeTheProgramWaits)
     EXPECT_EQ(exit_status(pid), 0);
 }
 
-TEST(Interactive, OnATerminalTheScreenReadsAsADialogue)
+TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
 {
     int master;
     struct winsize ws = {24, 80, 0, 0};
     pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
     ASSERT_GE(pid, 0);
     if (pid == 0)
-        exec_program();
+        exec_argv(command());
     std::string seen;
     converse(master, master, seen);
     EXPECT_EQ(exit_status(pid), 0);

@@ -1,19 +1,14 @@
+// The increment of the vector: values, rounding, specials, and the bounds it keeps to.
 #include "inc_vett.h"
 
+#include "support.h"
+
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-uint32_t bits(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
 
 const float inf = std::numeric_limits<float>::infinity();
 const float big = std::numeric_limits<float>::max();
@@ -25,22 +20,22 @@ struct Case {
 // Expected values are written out, not computed with + 1.0f, so the test does not
 // restate the routine.
 const Case cases[] = {
-    {1.5f, 2.5f},
-    {-2.0f, -1.0f},
-    {10.0f, 11.0f},
-    {-1.0f, 0.0f}, // positive zero
-    {-0.5f, 0.5f},
-    {0.0f, 1.0f},
-    {-0.0f, 1.0f},
-    {16777216.0f, 16777216.0f}, // half way: ties to even
-    {16777218.0f, 16777220.0f}, // half way the other way: ties to even
-    {123456792.0f, 123456792.0f},
-    {0.1f, 1.10000002384185791015625f},
-    {big, big},
-    {-big, -big},
-    {inf, inf},
-    {-inf, -inf},
-    {1e-45f, 1.0f},
+    {.in = 1.5f, .want = 2.5f},
+    {.in = -2.0f, .want = -1.0f},
+    {.in = 10.0f, .want = 11.0f},
+    {.in = -1.0f, .want = 0.0f}, // positive zero
+    {.in = -0.5f, .want = 0.5f},
+    {.in = 0.0f, .want = 1.0f},
+    {.in = -0.0f, .want = 1.0f},
+    {.in = 16777216.0f, .want = 16777216.0f}, // half way: ties to even
+    {.in = 16777218.0f, .want = 16777220.0f}, // half way the other way: ties to even
+    {.in = 123456792.0f, .want = 123456792.0f},
+    {.in = 0.1f, .want = 1.10000002384185791015625f},
+    {.in = big, .want = big},
+    {.in = -big, .want = -big},
+    {.in = inf, .want = inf},
+    {.in = -inf, .want = -inf},
+    {.in = 1e-45f, .want = 1.0f},
 };
 
 TEST(IncVett, TableOfValuesWithGuards)

@@ -1,3 +1,4 @@
+// The index counted up as text, against std::to_chars.
 #include "indice.h"
 
 #include <charconv>
@@ -21,9 +22,9 @@ std::string reference(uint32_t i)
 
 // Counts through every carry up to and past the switch to conversion at 10^8, comparing
 // every index below 10^6, those near each power of ten and a sample of the rest.
-TEST(Contatore, CountsAsDecimalIntegers)
+TEST(Indice, CountsAsDecimalIntegers)
 {
-    contatore c = contatore_zero;
+    contatore c = indice_zero;
     uint32_t power = 1;
     for (uint32_t i = 0; i <= 100001000; i++, avanza(c)) {
         if (i == power * 10)

@@ -1,6 +1,7 @@
-// Number conversions against the C library, which is the reference: strtof for reading,
-// snprintf("%f") for writing.
-#include "numeri.h"
+// Parsing the count and the elements, against the C library's strtoll and strtof.
+#include "numero.h"
+
+#include "support.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,35 +9,20 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-uint32_t bits(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-float from_bits(uint32_t b)
-{
-    float x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 // --- the element count ---------------------------------------------------------------
 
-TEST(LeggiConteggio, Table)
+TEST(Numero, CountTable)
 {
-    const std::errc ok{}, bad = std::errc::invalid_argument, range = std::errc::result_out_of_range;
+    const esito ok = esito::ok, bad = esito::non_valido, range = esito::fuori;
     struct Case {
         const char *in;
-        std::errc ec;
+        esito ec;
         int32_t want;
     } cases[] = {
         {"3", ok, 3},
@@ -65,13 +51,12 @@ TEST(LeggiConteggio, Table)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
         int32_t v = 77;
-        auto r = leggi_conteggio(c.in, c.in + strlen(c.in), v);
-        EXPECT_EQ(r.ec, c.ec);
+        EXPECT_EQ(analizza_conteggio(c.in, c.in + strlen(c.in), &v), c.ec);
         EXPECT_EQ(v, c.ec == ok ? c.want : 77);
     }
 }
 
-TEST(LeggiConteggio, AgreesWithStrtollOnGeneratedIntegers)
+TEST(Numero, CountAgreesWithStrtollOnGeneratedIntegers)
 {
     std::mt19937_64 rng(1);
     for (int i = 0; i < 200000; i++) {
@@ -80,9 +65,8 @@ TEST(LeggiConteggio, AgreesWithStrtollOnGeneratedIntegers)
         snprintf(s, sizeof s, rng() % 4 ? "%lld" : "%+lld", (long long)x);
         SCOPED_TRACE(s);
         int32_t v = 0;
-        auto r = leggi_conteggio(s, s + strlen(s), v);
         bool fits = x >= INT32_MIN && x <= INT32_MAX;
-        ASSERT_EQ(r.ec, fits ? std::errc{} : std::errc::result_out_of_range);
+        ASSERT_EQ(analizza_conteggio(s, s + strlen(s), &v), fits ? esito::ok : esito::fuori);
         if (fits) {
             ASSERT_EQ(v, strtoll(s, nullptr, 10));
         }
@@ -100,8 +84,7 @@ void expect_like_strtof(const std::string &tok)
     float want = strtof(tok.c_str(), &end);
     bool accept = !tok.empty() && end == tok.c_str() + tok.size();
     float v = 42.0f;
-    auto r = leggi_elem(tok.data(), tok.data() + tok.size(), v);
-    ASSERT_EQ(r.ec == std::errc{}, accept);
+    ASSERT_EQ(analizza_elem(tok.data(), tok.data() + tok.size(), &v) == esito::ok, accept);
     if (!accept) {
         ASSERT_EQ(bits(v), bits(42.0f));
     } else if (std::isnan(want)) {
@@ -111,7 +94,7 @@ void expect_like_strtof(const std::string &tok)
     }
 }
 
-TEST(LeggiElem, AcceptedFormsAndNearMisses)
+TEST(Numero, ElemAcceptedFormsAndNearMisses)
 {
     const char *tokens[] = {
         // from the examples people type
@@ -222,7 +205,7 @@ TEST(LeggiElem, AcceptedFormsAndNearMisses)
                                    3)); // a NUL byte inside a token
 }
 
-TEST(LeggiElem, LongDigitStrings)
+TEST(Numero, ElemLongDigitStrings)
 {
     // A halfway case that needs every digit: 1 + 2^-24 lies between two floats.
     expect_like_strtof("1.000000059604644775390625");
@@ -233,7 +216,7 @@ TEST(LeggiElem, LongDigitStrings)
     expect_like_strtof(std::string(3000, '0') + "1.5");
 }
 
-TEST(LeggiElem, AgreesWithStrtofOnGeneratedTokens)
+TEST(Numero, ElemAgreesWithStrtofOnGeneratedTokens)
 {
     std::mt19937_64 rng(2);
     const char *formats[] = {"%.9g", "%.17g", "%a", "%A", "%e", "%.3E", "%f", "%.2f", "%+.6f", "%g"};
@@ -264,7 +247,7 @@ TEST(LeggiElem, AgreesWithStrtofOnGeneratedTokens)
     }
 }
 
-TEST(LeggiElem, DecimalsNearMidpointsBetweenFloats)
+TEST(Numero, ElemDecimalsNearMidpointsBetweenFloats)
 {
     // A midpoint between two floats is exact in double; 17 to 19 significant digits of it,
     // nudged in the last place, come within a few double units of it, where rounding through
@@ -286,86 +269,6 @@ TEST(LeggiElem, DecimalsNearMidpointsBetweenFloats)
             expect_like_strtof(t);
         }
     }
-}
-
-// --- writing -------------------------------------------------------------------------
-
-std::string printf_f(float x)
-{
-    char s[64];
-    snprintf(s, sizeof s, "%f", double(x));
-    return s;
-}
-
-std::string ours(float x)
-{
-    char s[f_max + 1];
-    char *e = scrivi_f(s, x);
-    return std::string(s, size_t(e - s));
-}
-
-TEST(ScriviF, Table)
-{
-    struct Case {
-        float in;
-        const char *want;
-    } cases[] = {
-        {2.5f, "2.500000"},
-        {-1.0f, "-1.000000"},
-        {11.0f, "11.000000"},
-        {0.0f, "0.000000"},
-        {-0.0f, "-0.000000"},
-        {1.1f, "1.100000"},
-        {0.0078125f, "0.007812"}, // an exact tie goes to the even digit
-        {0.0234375f, "0.023438"}, // and up when the even digit is above
-        {123456792.0f, "123456792.000000"},
-        {1e-45f, "0.000000"},
-        {-1e-7f, "-0.000000"},
-        {6e-7f, "0.000001"},
-        {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
-        {-std::numeric_limits<float>::max(), "-340282346638528859811704183484516925440.000000"},
-        {std::numeric_limits<float>::infinity(), "inf"},
-        {-std::numeric_limits<float>::infinity(), "-inf"},
-        {std::numeric_limits<float>::quiet_NaN(), "nan"},
-        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.want);
-        EXPECT_EQ(ours(c.in), c.want);
-        EXPECT_EQ(printf_f(c.in), c.want); // the table itself is what printf says
-    }
-}
-
-TEST(ScriviF, AgreesWithPrintfOnRandomBitPatterns)
-{
-    std::mt19937 rng(3);
-    for (int i = 0; i < 2000000; i++) {
-        float x = from_bits(uint32_t(rng()));
-        ASSERT_EQ(ours(x), printf_f(x)) << "bits " << std::hex << bits(x);
-    }
-}
-
-// Every one of the 2^32 floats; a few minutes on many cores, so only on request:
-// INC_VETT_EXHAUSTIVE=1 ./numeri_test --gtest_filter='*AllFloats*'
-TEST(ScriviF, AllFloatsAgreeWithPrintf)
-{
-    if (!getenv("INC_VETT_EXHAUSTIVE"))
-        GTEST_SKIP() << "set INC_VETT_EXHAUSTIVE=1 to compare all 2^32 floats";
-    unsigned n = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<uint64_t> mismatch(n, 0), first(n, 0);
-    std::vector<std::thread> workers;
-    for (unsigned w = 0; w < n; w++)
-        workers.emplace_back([&, w] {
-            for (uint64_t b = w; b < (uint64_t(1) << 32); b += n) {
-                float x = from_bits(uint32_t(b));
-                if (ours(x) != printf_f(x) && mismatch[w]++ == 0)
-                    first[w] = b;
-            }
-        });
-    for (auto &t : workers)
-        t.join();
-    for (unsigned w = 0; w < n; w++)
-        EXPECT_EQ(mismatch[w], 0u) << "first mismatch at bits " << std::hex << first[w];
 }
 
 } // namespace

@@ -62,7 +62,7 @@ DialogueRun run_dialogue(const std::string &input)
     if (write(in, input.data(), input.size()) != ssize_t(input.size()) || lseek(in, 0, SEEK_SET) != 0)
         abort();
     int status = dialogo(in, out, err);
-    return {status, contents(out), contents(err)};
+    return {.status = status, .out = contents(out), .err = contents(err)};
 }
 
 std::string check_run(const DialogueRun &r)

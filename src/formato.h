@@ -1,0 +1,93 @@
+// Numbers as decimal text, locale-free and without a division instruction in the common
+// case: integers, and floats exactly as printf("%f") prints them widened to double. Each
+// writer may touch a few bytes past its text, within the room its budget names. No allocation.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "digit words hold the first digit lowest");
+
+// What scrivi_u64 touches at the most: the 20 digits of 2^64 - 1. It stores whole words of
+// eight digits, so a shorter number may touch up to eight bytes; never more than its text
+// from eight digits on.
+constexpr int u64_max = 20;
+
+// What scrivi_f touches at the most: a sign, the 39 digits of the largest float's integer
+// part (3.4 * 10^38), the point and six decimals. The short case, below 2^23, stores whole
+// words (eight integer digits, then eight bytes after the point) and touches fewer.
+constexpr int f_max = 1 + 39 + 1 + 6;
+static_assert(1 + 8 + 1 + 8 <= f_max, "the word stores of the short case stay within the budget");
+
+// "SWAR" digits: the eight decimal digits of v < 10^8 as ASCII in one word, the first digit
+// in its lowest byte. v is split into halves, the halves into quarters and the quarters into
+// digits, in all lanes at once, dividing by multiplying with a rounded reciprocal (Granlund
+// and Montgomery): x / 100 == x * 10486 >> 20 for x < 10^4, x / 10 == x * 103 >> 10 for
+// x < 100.
+inline uint64_t otto_cifre(uint32_t v)
+{
+    const uint64_t quarti = 0x0000007f0000007f, cifre = 0x000f000f000f000f, ascii = 0x3030303030303030;
+    uint64_t x = v / 10000 | uint64_t(v % 10000) << 32;
+    uint64_t c = (x * 10486 >> 20) & quarti; // the hundreds of each half
+    uint64_t y = c | (x - c * 100) << 16;
+    uint64_t d = (y * 103 >> 10) & cifre; // the tens of each quarter
+    return (d | (y - d * 10) << 8) + ascii;
+}
+
+// Writes v < 10^8 with no leading zeros, storing a whole word of eight bytes; returns the end.
+inline char *scrivi_piccolo(char *p, uint32_t v)
+{
+    const uint64_t ascii = 0x3030303030303030, ultima = UINT64_C(1) << 56;
+    uint64_t w = otto_cifre(v);
+    // The leading zero digits are the lowest bytes that equal '0': a trailing-zero count of
+    // the word less '0' finds them, and the bit of the last digit keeps it even when zero.
+    int zeri = __builtin_ctzll((w ^ ascii) | ultima) / 8;
+    w >>= 8 * zeri;
+    memcpy(p, &w, sizeof w);
+    return p + sizeof w - zeri;
+}
+
+// Writes v; returns the end of the text, touching u64_max bytes at the most.
+char *scrivi_u64(char *p, uint64_t v);
+
+// What scrivi_f leaves to a routine of its own: the bits b of an infinity, a NaN or a float
+// of at least 2^23 (an integer), written after the sign.
+char *scrivi_f_grande(char *p, uint32_t b);
+
+// The bits of a float: a sign, eight exponent bits biased by 127, 23 fraction bits.
+constexpr int frazione_bit = 23;
+constexpr uint32_t esp_bias = 127;
+constexpr uint32_t esp_maschera = 0xff, frazione_maschera = (UINT32_C(1) << frazione_bit) - 1;
+// From this biased exponent up, a float is at least 2^23: an integer, with no decimals.
+constexpr uint32_t esp_intero = esp_bias + frazione_bit;
+// A subnormal float is its fraction times 2^-149.
+constexpr int k_subnormale = int(esp_bias) - 1 + frazione_bit;
+// Shifts past 63 bits are undefined; from 2^44 / 2^63 on, the result is zero all the same.
+constexpr int k_tetto = 63;
+
+// Writes x widened to double exactly as printf("%f") does, touching f_max bytes at the
+// most; returns the end of the text. A float below 2^23 is m * 2^-k with m below 2^24 and
+// k >= 1, and its "%f" is the millionths m * 10^6 / 2^k (below 2^44) rounded half to even,
+// then cut into units and six decimals. Inline, for the output loop.
+inline char *scrivi_f(char *p, float x)
+{
+    uint32_t b;
+    memcpy(&b, &x, sizeof b);
+    *p = '-';
+    p += b >> 31;
+    uint32_t esp = b >> frazione_bit & esp_maschera;
+    if (esp >= esp_intero)
+        return scrivi_f_grande(p, b);
+    uint32_t m = (b & frazione_maschera) | (esp ? UINT32_C(1) << frazione_bit : 0); // the implicit 1
+    int k = esp ? int(esp_intero - esp) : k_subnormale;
+    k = k < k_tetto ? k : k_tetto;
+    uint64_t s = uint64_t(m) * 1000000;
+    // Adding half less one, and one more if the result so far is odd, rounds half to even.
+    uint64_t milionesimi = (s + (UINT64_C(1) << (k - 1)) - 1 + (s >> k & 1)) >> k;
+    p = scrivi_piccolo(p, uint32_t(milionesimi / 1000000)); // below 2^23, so eight digits do
+    *p = '.';
+    uint64_t decimali = otto_cifre(uint32_t(milionesimi % 1000000)) >> 16; // the last six of eight
+    memcpy(p + 1, &decimali, sizeof decimali);
+    return p + 7;
+}

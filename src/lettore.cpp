@@ -1,0 +1,139 @@
+#include "lettore.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+// Where the token that starts at i ends. Eight bytes at a time, with the SWAR test for a
+// byte below n ("has less than", Bit Twiddling Hacks): (x - n * 0x01..01) & ~x & 0x80..80
+// flags bytes below '!', which are the white space and the other control bytes. A borrow
+// can flag a byte above a flagged one, but the lowest flag is always exact.
+static size_t fine_token(const char *b, size_t i, size_t len)
+{
+    const uint64_t uno = 0x0101010101010101, alti = 0x8080808080808080;
+    while (i + sizeof(uint64_t) <= len) {
+        uint64_t x;
+        memcpy(&x, b + i, sizeof x);
+        uint64_t sotto = (x - uno * '!') & ~x & alti;
+        if (!sotto) {
+            i += sizeof x;
+            continue;
+        }
+        i += size_t(__builtin_ctzll(sotto)) / 8; // little-endian: the lowest byte comes first
+        if (spazio(b[i]))
+            return i;
+        i++; // a control byte that is no white space belongs to the token
+    }
+    while (i < len && !spazio(b[i]))
+        i++;
+    return i;
+}
+
+// Blocks until fd has input: a descriptor handed over non-blocking says EAGAIN.
+static void attendi_ingresso(int fd)
+{
+    pollfd p = {.fd = fd, .events = POLLIN, .revents = 0};
+    poll(&p, 1, -1); // an error or a hang-up shows in the read that follows
+}
+
+// Appends what one read gives; false at the end of the input, on an error, or when the tied
+// writer has failed.
+static bool riempi(lettore &l)
+{
+    if (l.legato && !svuota(*l.legato))
+        return false;
+    for (;;) {
+        ssize_t r = read(l.fd, l.buf + l.len, l.cap - l.len);
+        if (r > 0) {
+            l.len += size_t(r);
+            l.buf[l.len] = '\0';
+            if (l.eco && l.legato)
+                l.legato->in_riga = l.buf[l.len - 1] != '\n';
+            return true;
+        }
+        l.buf[l.len] = '\0';
+        if (r == 0) {
+            l.esaurito = true;
+            return false;
+        }
+        if (errno == EAGAIN) // EWOULDBLOCK too, on Linux
+            attendi_ingresso(l.fd);
+        else if (errno != EINTR) {
+            l.err = errno;
+            return false;
+        }
+    }
+}
+
+// Whether input may still come: not after its end, an error or a failed tied writer.
+static bool vivo(const lettore &l) { return !l.esaurito && !l.err && !(l.legato && l.legato->err); }
+
+const char *inizio_token_lento(lettore &l)
+{
+    for (;;) {
+        while (l.pos < l.len && spazio(l.buf[l.pos]))
+            l.pos++;
+        if (l.pos < l.len)
+            return l.buf + l.pos;
+        l.pos = l.len = 0;
+        if (!vivo(l) || !riempi(l))
+            return nullptr;
+    }
+}
+
+// Why no more input comes.
+static esito perche_no(const lettore &l)
+{
+    if (l.legato && l.legato->err)
+        return esito::muto;
+    return l.err ? esito::errore : esito::manca;
+}
+
+esito leggi_token(lettore &l)
+{
+    if (!inizio_token(l))
+        return perche_no(l);
+    size_t i = l.pos;
+    for (;;) {
+        i = fine_token(l.buf, i, l.len);
+        if (i < l.len || l.esaurito)
+            break;
+        // The token reaches the end of what was read: move it to the front and read on.
+        memmove(l.buf, l.buf + l.pos, l.len - l.pos);
+        i -= l.pos;
+        l.len -= l.pos;
+        l.pos = 0;
+        if (l.len == l.cap) {
+            l.tok = l.buf;
+            l.tok_n = l.len;
+            l.dopo = l.buf[l.len - 1]; // not the end of a line: the rest of the token follows
+            return esito::non_valido;
+        }
+        if (!riempi(l) && !l.esaurito)
+            return perche_no(l);
+    }
+    l.tok = l.buf + l.pos;
+    l.tok_n = i - l.pos;
+    l.dopo = l.buf[i];
+    l.buf[i] = '\0';
+    l.pos = i < l.len ? i + 1 : i; // the white space byte just overwritten is read
+    return esito::ok;
+}
+
+void scarta_riga(lettore &l)
+{
+    if (l.dopo == '\n')
+        return;
+    for (;;) {
+        const char *nl = static_cast<const char *>(memchr(l.buf + l.pos, '\n', l.len - l.pos));
+        if (nl) {
+            consuma(l, nl + 1);
+            return;
+        }
+        l.pos = l.len = 0;
+        if (!vivo(l) || !riempi(l))
+            return;
+    }
+}

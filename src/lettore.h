@@ -1,0 +1,56 @@
+// Buffered input on a descriptor, cut into tokens at white space. A token that does not fit
+// the buffer is reported, not grown into; before any read that can block, the tied writer
+// is written out. The buffer is the caller's; nothing allocates.
+#pragma once
+
+#include "esito.h"
+#include "scrittore.h"
+
+#include <cstddef>
+
+struct lettore {
+    int fd;
+    int err;       // errno of a failed read, or 0
+    bool esaurito; // the input has ended
+    bool eco;      // a terminal echoes what is typed, moving the cursor of the screen
+    char *buf;     // cap bytes of data, then lettore_coda bytes that are never data
+    size_t cap, pos, len;
+    scrittore *legato; // written out before each read
+    const char *tok;   // the last token, tok_n bytes, '\0' after it: for a message
+    size_t tok_n;
+    char dopo; // the byte that ended that token ('\0' at the end of the input)
+};
+
+// Bytes past the data that the buffer must have: a '\0' always follows what was read, so
+// that a number can be parsed in place up to a byte that cannot continue it.
+constexpr size_t lettore_coda = 1;
+
+// White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r'.
+inline bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t'; }
+
+const char *inizio_token_lento(lettore &l);
+
+// Where the next token starts, reading on if nothing but white space is buffered; its bytes
+// run at most to l.buf + l.len, where a '\0' follows them. nullptr at the end of the input,
+// after an error or once the tied writer has failed: leggi_token then says which. Lets a
+// caller parse in place and take what it used with consuma.
+inline const char *inizio_token(lettore &l)
+{
+    size_t i = l.pos;
+    while (i < l.len && spazio(l.buf[i])) // usually one byte
+        i++;
+    if (i == l.len)
+        return inizio_token_lento(l);
+    l.pos = i;
+    return l.buf + i;
+}
+
+// Takes the bytes before q, within what inizio_token gave, as read.
+inline void consuma(lettore &l, const char *q) { l.pos = size_t(q - l.buf); }
+
+// Cuts out the next token as l.tok. non_valido when it does not fit the buffer: l.tok then
+// holds its first cap bytes, and the rest stays unread.
+esito leggi_token(lettore &l);
+
+// Drops the input up to and including the newline that ends the last token's line.
+void scarta_riga(lettore &l);

@@ -1,0 +1,97 @@
+// Writing numbers as printf("%f") does, against the C library's own snprintf.
+#include "formato.h"
+
+#include "support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string printf_f(float x)
+{
+    char s[64];
+    snprintf(s, sizeof s, "%f", double(x));
+    return s;
+}
+
+std::string ours(float x)
+{
+    char s[f_max + 1];
+    char *e = scrivi_f(s, x);
+    return std::string(s, size_t(e - s));
+}
+
+TEST(Formato, Table)
+{
+    struct Case {
+        float in;
+        const char *want;
+    } cases[] = {
+        {2.5f, "2.500000"},
+        {-1.0f, "-1.000000"},
+        {11.0f, "11.000000"},
+        {0.0f, "0.000000"},
+        {-0.0f, "-0.000000"},
+        {1.1f, "1.100000"},
+        {0.0078125f, "0.007812"}, // an exact tie goes to the even digit
+        {0.0234375f, "0.023438"}, // and up when the even digit is above
+        {123456792.0f, "123456792.000000"},
+        {1e-45f, "0.000000"},
+        {-1e-7f, "-0.000000"},
+        {6e-7f, "0.000001"},
+        {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440.000000"},
+        {-std::numeric_limits<float>::max(), "-340282346638528859811704183484516925440.000000"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(ours(c.in), c.want);
+        EXPECT_EQ(printf_f(c.in), c.want); // the table itself is what printf says
+    }
+}
+
+TEST(Formato, AgreesWithPrintfOnRandomBitPatterns)
+{
+    std::mt19937 rng(3);
+    for (int i = 0; i < 2000000; i++) {
+        float x = from_bits(uint32_t(rng()));
+        ASSERT_EQ(ours(x), printf_f(x)) << "bits " << std::hex << bits(x);
+    }
+}
+
+// Every one of the 2^32 floats; a few minutes on many cores, so only on request:
+// INC_VETT_EXHAUSTIVE=1 ./formato_test --gtest_filter='*AllFloats*'
+TEST(Formato, AllFloatsAgreeWithPrintf)
+{
+    if (!getenv("INC_VETT_EXHAUSTIVE"))
+        GTEST_SKIP() << "set INC_VETT_EXHAUSTIVE=1 to compare all 2^32 floats";
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<uint64_t> mismatch(n, 0), first(n, 0);
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < n; w++)
+        workers.emplace_back([&, w] {
+            for (uint64_t b = w; b < (uint64_t(1) << 32); b += n) {
+                float x = from_bits(uint32_t(b));
+                if (ours(x) != printf_f(x) && mismatch[w]++ == 0)
+                    first[w] = b;
+            }
+        });
+    for (auto &t : workers)
+        t.join();
+    for (unsigned w = 0; w < n; w++)
+        EXPECT_EQ(mismatch[w], 0u) << "first mismatch at bits " << std::hex << first[w];
+}
+
+} // namespace

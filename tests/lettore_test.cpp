@@ -1,0 +1,221 @@
+// The reader over real descriptors: tokens cut across reads, the token limit, the line
+// dropped after a typo, a read error, a non-blocking descriptor, and the flush of the tied
+// writer before a read.
+#include "lettore.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A pipe fed by a thread that writes the next piece only once the reader has taken every
+// byte of the one before, so that no read sees more than one piece: the test decides where
+// the reads are cut, whatever the timing. Then the writing end closes: the input ends. A
+// reader that stops early leaves the rest unwritten.
+struct Pieces {
+    int fd[2] = {-1, -1};
+    std::atomic<bool> done{false};
+    std::thread feeder;
+    explicit Pieces(const std::vector<std::string> &pieces)
+    {
+        EXPECT_EQ(pipe2(fd, O_CLOEXEC), 0);
+        feeder = std::thread([this, pieces] {
+            for (const std::string &s : pieces) {
+                EXPECT_EQ(write(fd[1], s.data(), s.size()), ssize_t(s.size()));
+                for (int unread; !done && ioctl(fd[1], FIONREAD, &unread) == 0 && unread > 0;)
+                    usleep(100);
+                if (done)
+                    break;
+            }
+            close(fd[1]);
+        });
+    }
+    ~Pieces()
+    {
+        done = true;
+        feeder.join();
+        close(fd[0]);
+    }
+    int reader() const { return fd[0]; }
+};
+
+struct Reader {
+    std::vector<char> buf;
+    lettore l;
+    Reader(int fd, size_t cap, scrittore *tied = nullptr) : buf(cap + lettore_coda)
+    {
+        l = {.fd = fd,
+             .err = 0,
+             .esaurito = false,
+             .eco = false,
+             .buf = buf.data(),
+             .cap = cap,
+             .pos = 0,
+             .len = 0,
+             .legato = tied,
+             .tok = buf.data(),
+             .tok_n = 0,
+             .dopo = '\0'};
+    }
+};
+
+// Every token of the pieces, read through a buffer of cap bytes, and how the last read ended.
+std::vector<std::string> tokens(const std::vector<std::string> &pieces, size_t cap, esito *last)
+{
+    Pieces in(pieces);
+    Reader r(in.reader(), cap);
+    std::vector<std::string> out;
+    for (;;) {
+        esito e = leggi_token(r.l);
+        if (e != esito::ok) {
+            *last = e;
+            if (e == esito::non_valido)
+                out.emplace_back(r.l.tok, r.l.tok_n);
+            break;
+        }
+        EXPECT_EQ(r.l.tok[r.l.tok_n], '\0');
+        out.emplace_back(r.l.tok, r.l.tok_n);
+    }
+    return out;
+}
+
+TEST(Lettore, CutsAtCLocaleWhiteSpaceAcrossReads)
+{
+    struct Case {
+        std::vector<std::string> pieces;
+        std::vector<std::string> want;
+    } cases[] = {
+        {.pieces = {"3\n1.5\n-2\n10\n"}, .want = {"3", "1.5", "-2", "10"}},
+        {.pieces = {"3 1.5 -2 10"}, .want = {"3", "1.5", "-2", "10"}},
+        {.pieces = {" \t\n\v\f\r3\r\n4\f5\v6"}, .want = {"3", "4", "5", "6"}},
+        {.pieces = {"12", "34 5", "6", "", "7"}, .want = {"1234", "567"}},
+        {.pieces = {"ab", " ", "cd"}, .want = {"ab", "cd"}},
+        {.pieces = {"abcdefghijk", "lmn opqrstuvwxyz"}, .want = {"abcdefghijklmn", "opqrstuvwxyz"}},
+        {.pieces = {"\xa0x\x85y"}, .want = {"\xa0x\x85y"}}, // no white space outside ASCII
+        {.pieces = {"a\x01"
+                    "b\x1b"
+                    "c"},
+         .want = {"a\x01"
+                  "b\x1b"
+                  "c"}}, // control bytes stay in a token
+        {.pieces = {"", "  ", "\n"}, .want = {}},
+        {.pieces = {}, .want = {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
+        esito last = esito::ok;
+        EXPECT_EQ(tokens(c.pieces, 16, &last), c.want);
+        EXPECT_EQ(last, esito::manca);
+    }
+}
+
+TEST(Lettore, TokenFillingTheBufferIsTooLong)
+{
+    struct Case {
+        std::vector<std::string> pieces;
+        std::vector<std::string> want;
+        esito last;
+    } cases[] = {
+        // Seven bytes fit a buffer of eight, eight do not, wherever the reads cut them.
+        {.pieces = {"1 abcdefg 2"}, .want = {"1", "abcdefg", "2"}, .last = esito::manca},
+        {.pieces = {"1  abc", "defg", " 2"}, .want = {"1", "abcdefg", "2"}, .last = esito::manca},
+        {.pieces = {"1  abc", "defgh", " 2"}, .want = {"1", "abcdefgh"}, .last = esito::non_valido},
+        {.pieces = {"abcdefghijkl"}, .want = {"abcdefgh"}, .last = esito::non_valido},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
+        esito last = esito::ok;
+        EXPECT_EQ(tokens(c.pieces, 8, &last), c.want);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+TEST(Lettore, DropsTheRestOfTheLine)
+{
+    // After each token that starts with 'x', the rest of its line goes.
+    struct Case {
+        std::vector<std::string> pieces;
+        std::vector<std::string> want;
+    } cases[] = {
+        {.pieces = {"1 x 2 3\n4\n"}, .want = {"1", "x", "4"}},
+        {.pieces = {"x\n4 5\n"}, .want = {"x", "4", "5"}}, // the newline ended the token and its line
+        {.pieces = {"x 2", " 3", "\n4"}, .want = {"x", "4"}},
+        {.pieces = {"x 2 3"}, .want = {"x"}},
+        {.pieces = {"xabcdefghijk 2\n4"}, .want = {"xabcdefg", "4"}}, // the rest of a long token too
+        {.pieces = {"x\t\r\n5"}, .want = {"x", "5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
+        Pieces in(c.pieces);
+        Reader r(in.reader(), 8);
+        std::vector<std::string> got;
+        for (esito e; (e = leggi_token(r.l)) == esito::ok || e == esito::non_valido;) {
+            got.emplace_back(r.l.tok, r.l.tok_n);
+            if (r.l.tok[0] == 'x')
+                scarta_riga(r.l);
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(Lettore, ReadErrorIsReported)
+{
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    Reader r(fd, 8);
+    EXPECT_EQ(leggi_token(r.l), esito::errore);
+    EXPECT_EQ(r.l.err, EISDIR);
+    EXPECT_EQ(leggi_token(r.l), esito::errore) << "an error sticks";
+    close(fd);
+}
+
+TEST(Lettore, NonBlockingInputIsWaitedFor)
+{
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
+    Reader r(p[0], 16);
+    // The reader must wait in poll, not fail with EAGAIN, until the writer has written.
+    std::thread late([&] {
+        usleep(50000);
+        EXPECT_EQ(write(p[1], "12 ", 3), 3);
+        close(p[1]);
+    });
+    EXPECT_EQ(leggi_token(r.l), esito::ok);
+    EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), "12");
+    EXPECT_EQ(leggi_token(r.l), esito::manca);
+    late.join();
+    close(p[0]);
+}
+
+TEST(Lettore, TiedWriterIsWrittenOutBeforeEachRead)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
+    char ob[64];
+    scrittore w = {.fd = out[1], .err = 0, .buf = ob, .cap = sizeof ob, .len = 0, .in_riga = false};
+    Reader r(in[0], 8, &w);
+    scrivi(w, "prompt: ", 8);
+    ASSERT_EQ(write(in[1], "7\n", 2), 2);
+    ASSERT_EQ(leggi_token(r.l), esito::ok);
+    char got[16] = {};
+    ASSERT_EQ(read(out[0], got, sizeof got), 8);
+    EXPECT_STREQ(got, "prompt: ");
+    EXPECT_EQ(w.len, 0u);
+
+    // Once the writer has failed, nothing more is read: the failure is what gets reported.
+    w.err = EPIPE;
+    ASSERT_EQ(write(in[1], "8\n", 2), 2);
+    EXPECT_EQ(leggi_token(r.l), esito::muto);
+    for (int fd : {in[0], in[1], out[0], out[1]})
+        close(fd);
+}
+
+} // namespace

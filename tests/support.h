@@ -1,0 +1,76 @@
+// Helpers shared by the tests and the benchmarks: float bits, the dialogue's first prompt,
+// and starting a program on given descriptors, then waiting for its status and memory.
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+inline uint32_t bits(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline float from_bits(uint32_t b)
+{
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+inline const std::string first_prompt = "Inserisci il numero di elementi: ";
+
+// Replaces this process with argv, SIGPIPE at its default as a shell leaves it.
+[[noreturn]] inline void exec_argv(const std::vector<std::string> &argv)
+{
+    signal(SIGPIPE, SIG_DFL);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+// Starts argv with standard input, output and error on the given descriptors (a negative
+// one is left closed), and setup run in the child just before the program replaces it.
+inline pid_t spawn(const std::vector<std::string> &argv, int in, int out, int err,
+                   const std::function<void()> &setup = {})
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    int fds[3] = {in, out, err};
+    for (int i = 0; i < 3; i++) {
+        if (fds[i] < 0)
+            close(i);
+        else if (fds[i] != i)
+            dup2(fds[i], i);
+    }
+    if (setup)
+        setup();
+    exec_argv(argv);
+}
+
+struct Exit {
+    int status;       // the exit status, or -1 if a signal ended it
+    long max_rss_kib; // its peak resident memory
+};
+
+inline Exit wait_exit(pid_t pid)
+{
+    int st = 0;
+    rusage ru{};
+    while (wait4(pid, &st, 0, &ru) < 0 && errno == EINTR) {
+    }
+    return {.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1, .max_rss_kib = ru.ru_maxrss};
+}
