@@ -1,5 +1,6 @@
 // The built program end to end: real processes, real pipes, a real pseudo-terminal, and
 // the bytes they produce.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -56,8 +57,9 @@ constexpr bool sanitized = false;
 
 struct Result {
     std::string out, err;
-    int status = -1;      // exit status, or -1 if killed by a signal
-    long max_rss_kib = 0; // of the program itself
+    int status = -1;        // exit status, or -1 if killed by a signal
+    long max_rss_kib = 0;   // of the program itself
+    double cpu_seconds = 0; // of the program itself
 };
 
 constexpr int closed = -2;
@@ -66,7 +68,12 @@ struct Options {
     int stdout_fd = -1; // instead of a pipe: /dev/full, say, or closed
     int stdin_fd = -1;  // instead of a pipe
     rlim_t address_space = 0;
-    bool nonblocking = false; // the pipes are handed over with O_NONBLOCK set
+    bool nonblocking = false;       // the program's ends of the pipes have O_NONBLOCK set
+    int input_pause_ms = 0;         // before any input is sent
+    size_t input_chunk = 0;         // a slow writer: this many bytes at a time, 1 ms apart
+    int output_pause_ms = 0;        // a late reader: standard output is first read after this
+    size_t output_limit = SIZE_MAX; // the reader goes away after this many bytes
+    bool ignore_sigpipe = false;    // as the program inherits it from its parent
 };
 
 void set_nonblock(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -103,6 +110,8 @@ Result run(const std::string &input, const Options &o = {})
                       err[1], [&] {
                           if (o.address_space)
                               limit_address_space(o.address_space);
+                          if (o.ignore_sigpipe)
+                              signal(SIGPIPE, SIG_IGN);
                       });
     close(in[0]);
     close(out[1]);
@@ -114,16 +123,30 @@ Result run(const std::string &input, const Options &o = {})
     std::string *sink[2] = {&res.out, &res.err};
     if (input.empty() || o.stdin_fd >= 0)
         close(in[1]), p[2].fd = -1;
+    auto start = std::chrono::steady_clock::now();
+    auto since_start = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
     while (p[0].fd >= 0 || p[1].fd >= 0) {
-        if (poll(p, 3, 60000) <= 0) {
+        // Each side waits its turn: the reader of the output, the writer of the input.
+        bool reading = since_start() >= o.output_pause_ms, writing = since_start() >= o.input_pause_ms;
+        struct pollfd q[3] = {p[0], p[1], p[2]};
+        if (!reading)
+            q[0].fd = -1;
+        if (!writing)
+            q[2].fd = -1;
+        int waited = poll(q, 3, reading && writing ? 60000 : 1);
+        if (waited < 0 || (waited == 0 && reading && writing)) {
             ADD_FAILURE() << "the program stopped answering";
             kill(pid, SIGKILL);
             break;
         }
         for (int i = 0; i < 2; i++)
-            if (p[i].fd >= 0 && p[i].revents) {
+            if (q[i].fd >= 0 && q[i].revents) {
                 char buf[65536];
-                ssize_t n = read(p[i].fd, buf, sizeof buf);
+                size_t room = i == 0 ? std::min(sizeof buf, o.output_limit - res.out.size()) : sizeof buf;
+                ssize_t n = room ? read(p[i].fd, buf, room) : 0;
                 if (n > 0) {
                     sink[i]->append(buf, size_t(n));
                 } else {
@@ -131,12 +154,17 @@ Result run(const std::string &input, const Options &o = {})
                     p[i].fd = -1;
                 }
             }
-        if (p[2].fd >= 0 && p[2].revents) {
-            ssize_t n = p[2].revents & POLLOUT ? write(in[1], input.data() + sent, input.size() - sent) : -1;
+        if (q[2].fd >= 0 && q[2].revents) {
+            size_t len = input.size() - sent;
+            if (o.input_chunk)
+                len = std::min(len, o.input_chunk);
+            ssize_t n = q[2].revents & POLLOUT ? write(in[1], input.data() + sent, len) : -1;
             if (n > 0)
                 sent += size_t(n);
             if (n < 0 || sent == input.size()) // all sent, or the program stopped reading
                 close(in[1]), p[2].fd = -1;
+            else if (o.input_chunk)
+                usleep(1000);
         }
     }
     if (p[2].fd >= 0)
@@ -144,6 +172,7 @@ Result run(const std::string &input, const Options &o = {})
     Exit x = wait_exit(pid);
     res.status = x.status;
     res.max_rss_kib = x.max_rss_kib;
+    res.cpu_seconds = x.cpu_seconds;
     return res;
 }
 
@@ -348,6 +377,122 @@ TEST(Dialogo, HugeVectorIsTouchedOnlyAsElementsArrive)
     EXPECT_LT(r.max_rss_kib, 16 * 1024) << "the 2 GB vector was touched";
 }
 
+// --- the settings that parent programs create ------------------------------------------
+
+// n generated elements, as a script would pipe them.
+std::string many_elements(int n)
+{
+    std::mt19937 rng(8);
+    std::string in = std::to_string(n) + "\n";
+    for (int i = 0; i < n; i++)
+        in += std::to_string(int(rng() % 2000001) - 1000000) + "." + std::to_string(rng() % 100) +
+              (i % 8 == 7 ? "\n" : " ");
+    return in;
+}
+
+TEST(Dialogo, NonBlockingPipesLoseNothing)
+{
+    const std::string in = many_elements(100000); // about 4 MB of results, many pipefuls
+    Result blocking = run(in);
+    ASSERT_EQ(blocking.status, 0);
+    struct Case {
+        const char *name;
+        Options options;
+    } cases[] = {
+        {.name = "a slow writer", .options = {.nonblocking = true, .input_chunk = 4096}},
+        {.name = "input that starts late", .options = {.nonblocking = true, .input_pause_ms = 300}},
+        {.name = "a late reader", .options = {.nonblocking = true, .output_pause_ms = 300}},
+        {.name = "all three",
+         .options =
+             {.nonblocking = true, .input_pause_ms = 100, .input_chunk = 4096, .output_pause_ms = 300}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run(in, c.options);
+        EXPECT_TRUE(r.out == blocking.out) << r.out.size() << " of " << blocking.out.size() << " bytes";
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(Dialogo, WaitingForInputCostsNoProcessorTime)
+{
+    if (wrapped() || sanitized)
+        GTEST_SKIP() << "the wrapper's own start-up would be measured";
+    // Half a second with nothing to read on a non-blocking pipe: a busy loop would spend it.
+    Result r = run("1 2", {.nonblocking = true, .input_pause_ms = 500});
+    EXPECT_EQ(r.out, prompt + "\nElem 0:  \nElem 0: 3.000000 ");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.cpu_seconds, 0.1);
+}
+
+TEST(Dialogo, AFailedWriteOfTheResultsEndsTheRun)
+{
+    // The reader goes away after 100 bytes; with SIGPIPE ignored, the write says EPIPE.
+    Result r = run(many_elements(200000), {.output_limit = 100, .ignore_sigpipe = true});
+    EXPECT_EQ(r.err, "Write error: Broken pipe\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// The smallest address space, to 64 KiB, in which a program runs "3 1 2 3" to the end.
+rlim_t smallest_address_space(const std::vector<std::string> &argv)
+{
+    auto completes = [&](rlim_t limit) {
+        int in[2], out[2];
+        EXPECT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
+        pid_t pid = spawn(argv, in[0], out[1], -1, [&] {
+            rlimit r = {.rlim_cur = limit, .rlim_max = limit};
+            setrlimit(RLIMIT_AS, &r);
+        });
+        close(in[0]);
+        close(out[1]);
+        EXPECT_EQ(write(in[1], "3 1 2 3", 7), 7);
+        close(in[1]);
+        std::string got;
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+            got.append(buf, size_t(n));
+        close(out[0]);
+        return wait_exit(pid).status == 0 && got.ends_with("\nElem 2: 4.000000 ");
+    };
+    rlim_t lo = 0, hi = rlim_t(256) << 20, step = rlim_t(64) << 10;
+    while (hi - lo > step) {
+        rlim_t mid = (lo + hi) / 2 / step * step;
+        (completes(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+TEST(Dialogo, RunsInTheAddressSpaceOfAPlainStdioVersion)
+{
+    if (wrapped() || sanitized)
+        GTEST_SKIP() << "a wrapper or a sanitizer needs address space of its own";
+    rlim_t stdio = smallest_address_space({STDIO_DIALOGUE_BIN}), ours = smallest_address_space(command());
+    RecordProperty("stdio_kib", int(stdio >> 10));
+    RecordProperty("ours_kib", int(ours >> 10));
+    printf("smallest RLIMIT_AS: stdio version %.2f MiB, this program %.2f MiB\n", double(stdio) / 1048576,
+           double(ours) / 1048576);
+    EXPECT_LE(ours, stdio + (rlim_t(1) << 20));
+}
+
+TEST(Dialogo, NeedsLibcAlone)
+{
+    if (sanitized)
+        GTEST_SKIP() << "the sanitizers' runtimes are libraries of their own";
+    FILE *f = popen("readelf -d '" INC_VETT_BIN "'", "r");
+    ASSERT_TRUE(f);
+    std::vector<std::string> needed;
+    char line[512];
+    while (fgets(line, sizeof line, f)) {
+        std::string s = line;
+        size_t a = s.find("(NEEDED)"), b = s.find('['), e = s.find(']');
+        if (a != std::string::npos && b != std::string::npos && e > b)
+            needed.push_back(s.substr(b + 1, e - b - 1));
+    }
+    ASSERT_EQ(pclose(f), 0) << "readelf failed";
+    EXPECT_EQ(needed, std::vector<std::string>{"libc.so.6"});
+}
+
 // --- a person, or a program, answering each prompt as it appears -----------------------
 
 // Reads from fd until the text seen so far ends with want; false after ten quiet seconds.
@@ -396,34 +541,54 @@ TEST(Dialogo, OverPipesEachPromptArrivesBeforeTheProgramWaits)
     EXPECT_EQ(exit_status(pid), 0);
 }
 
-TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
+// Starts the program on a new pseudo-terminal of 24 by 80; its descriptors are set
+// non-blocking first if asked, as a parent may leave a terminal.
+pid_t start_on_terminal(int *master, bool nonblocking = false)
 {
-    int master;
-    struct winsize ws = {24, 80, 0, 0};
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
+    struct winsize ws = {.ws_row = 24, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+    pid_t pid = forkpty(master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        if (nonblocking)
+            set_nonblock(0); // one open terminal: 1 and 2 share the flag
+        signal(SIGPIPE, SIG_DFL);
         exec_argv(command());
-    std::string seen;
-    converse(master, master, seen);
-    EXPECT_EQ(exit_status(pid), 0);
-    // What the terminal shows, its echo of the typed lines included, with "\r\n" as "\n".
-    std::string screen;
+    }
+    return pid;
+}
+
+// What the terminal showed, its echo of the typed lines included, with "\r\n" as "\n".
+std::string screen(const std::string &seen)
+{
+    std::string s;
     for (size_t i = 0; i < seen.size(); i++)
         if (!(seen[i] == '\r' && i + 1 < seen.size() && seen[i + 1] == '\n'))
-            screen += seen[i];
-    EXPECT_EQ(screen, "Inserisci il numero di elementi: 3\n"
-                      "\n"
-                      "Elem 0:  1.5\n"
-                      "\n"
-                      "Elem 1:  -2\n"
-                      "\n"
-                      "Elem 2:  10\n"
-                      "\n"
-                      "Elem 0: 2.500000 \n"
-                      "Elem 1: -1.000000 \n"
-                      "Elem 2: 11.000000 ");
-    close(master);
+            s += seen[i];
+    return s;
+}
+
+TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
+{
+    for (bool nonblocking : {false, true}) {
+        SCOPED_TRACE(nonblocking ? "non-blocking terminal" : "terminal");
+        int master;
+        pid_t pid = start_on_terminal(&master, nonblocking);
+        ASSERT_GE(pid, 0);
+        std::string seen;
+        converse(master, master, seen);
+        EXPECT_EQ(exit_status(pid), 0);
+        EXPECT_EQ(screen(seen), "Inserisci il numero di elementi: 3\n"
+                                "\n"
+                                "Elem 0:  1.5\n"
+                                "\n"
+                                "Elem 1:  -2\n"
+                                "\n"
+                                "Elem 2:  10\n"
+                                "\n"
+                                "Elem 0: 2.500000 \n"
+                                "Elem 1: -1.000000 \n"
+                                "Elem 2: 11.000000 ");
+        close(master);
+    }
 }
 
 } // namespace

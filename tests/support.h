@@ -29,10 +29,9 @@ inline float from_bits(uint32_t b)
 
 inline const std::string first_prompt = "Inserisci il numero di elementi: ";
 
-// Replaces this process with argv, SIGPIPE at its default as a shell leaves it.
+// Replaces this process with argv.
 [[noreturn]] inline void exec_argv(const std::vector<std::string> &argv)
 {
-    signal(SIGPIPE, SIG_DFL);
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -42,7 +41,8 @@ inline const std::string first_prompt = "Inserisci il numero di elementi: ";
 }
 
 // Starts argv with standard input, output and error on the given descriptors (a negative
-// one is left closed), and setup run in the child just before the program replaces it.
+// one is left closed), SIGPIPE at its default as a shell leaves it, and setup run in the
+// child just before the program replaces it.
 inline pid_t spawn(const std::vector<std::string> &argv, int in, int out, int err,
                    const std::function<void()> &setup = {})
 {
@@ -56,14 +56,16 @@ inline pid_t spawn(const std::vector<std::string> &argv, int in, int out, int er
         else if (fds[i] != i)
             dup2(fds[i], i);
     }
+    signal(SIGPIPE, SIG_DFL);
     if (setup)
         setup();
     exec_argv(argv);
 }
 
 struct Exit {
-    int status;       // the exit status, or -1 if a signal ended it
-    long max_rss_kib; // its peak resident memory
+    int status;         // the exit status, or -1 if a signal ended it
+    long max_rss_kib;   // its peak resident memory
+    double cpu_seconds; // user and system time together
 };
 
 inline Exit wait_exit(pid_t pid)
@@ -72,5 +74,8 @@ inline Exit wait_exit(pid_t pid)
     rusage ru{};
     while (wait4(pid, &st, 0, &ru) < 0 && errno == EINTR) {
     }
-    return {.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1, .max_rss_kib = ru.ru_maxrss};
+    auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1,
+            .max_rss_kib = ru.ru_maxrss,
+            .cpu_seconds = seconds(ru.ru_utime) + seconds(ru.ru_stime)};
 }
