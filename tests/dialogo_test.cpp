@@ -591,4 +591,121 @@ TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
     }
 }
 
+// A person at the terminal: each step waits until the screen ends with its text, then
+// types its keys.
+struct Step {
+    std::string until, keys;
+};
+
+// Runs the steps on a new terminal; returns the exit status, with the whole screen in shown.
+int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
+{
+    int master;
+    pid_t pid = start_on_terminal(&master);
+    EXPECT_GE(pid, 0);
+    std::string seen;
+    for (const Step &s : steps) {
+        while (!screen(seen).ends_with(s.until)) {
+            struct pollfd p = {.fd = master, .events = POLLIN, .revents = 0};
+            char buf[4096];
+            ssize_t n;
+            if (poll(&p, 1, 10000) <= 0 || (n = read(master, buf, sizeof buf)) <= 0) {
+                ADD_FAILURE() << "never on screen: " << testing::PrintToString(s.until) << " in "
+                              << testing::PrintToString(screen(seen));
+                kill(pid, SIGKILL);
+                break;
+            }
+            seen.append(buf, size_t(n));
+        }
+        EXPECT_EQ(write(master, s.keys.data(), s.keys.size()), ssize_t(s.keys.size()));
+    }
+    int status = exit_status(pid);
+    // The rest of the screen: a terminal's master reads EIO once the program has gone.
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+        seen.append(buf, size_t(n));
+    close(master);
+    *shown = screen(seen);
+    return status;
+}
+
+TEST(Dialogo, AtATerminalATypoIsAskedAgain)
+{
+    const std::string ctrl_d = "\x04";
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        std::string screen;
+        int status;
+    } cases[] = {
+        {.name = "a typo in an element, then the good value",
+         .steps = {{.until = prompt, .keys = "2\n"},
+                   {.until = "\n\nElem 0:  ", .keys = "1,5\n"},
+                   {.until = "not a number\n\nElem 0:  ", .keys = "1.5\n"},
+                   {.until = "\n\nElem 1:  ", .keys = "2\n"}},
+         .screen = "Inserisci il numero di elementi: 2\n"
+                   "\n"
+                   "Elem 0:  1,5\n"
+                   "Invalid input: element 0: '1,5' is not a number\n"
+                   "\n"
+                   "Elem 0:  1.5\n"
+                   "\n"
+                   "Elem 1:  2\n"
+                   "\n"
+                   "Elem 0: 2.500000 \n"
+                   "Elem 1: 3.000000 ",
+         .status = 0},
+        {.name = "a typo in the count",
+         .steps = {{.until = prompt, .keys = "x\n"},
+                   {.until = "elements\n" + prompt, .keys = "1\n"},
+                   {.until = "\n\nElem 0:  ", .keys = "5\n"}},
+         .screen = "Inserisci il numero di elementi: x\n"
+                   "Invalid input: 'x' is not a number of elements\n"
+                   "Inserisci il numero di elementi: 1\n"
+                   "\n"
+                   "Elem 0:  5\n"
+                   "\n"
+                   "Elem 0: 6.000000 ",
+         .status = 0},
+        {.name = "a bad token in the middle of a line drops the rest of it",
+         .steps = {{.until = prompt, .keys = "3\n"},
+                   {.until = "\n\nElem 0:  ", .keys = "1 x 2\n"},
+                   {.until = "not a number\n\nElem 1:  ", .keys = "2\n"},
+                   {.until = "\n\nElem 2:  ", .keys = "3\n"}},
+         .screen = "Inserisci il numero di elementi: 3\n"
+                   "\n"
+                   "Elem 0:  1 x 2\n"
+                   "\n"
+                   "Elem 1:  \n"
+                   "Invalid input: element 1: 'x' is not a number\n"
+                   "\n"
+                   "Elem 1:  2\n"
+                   "\n"
+                   "Elem 2:  3\n"
+                   "\n"
+                   "Elem 0: 2.000000 \n"
+                   "Elem 1: 3.000000 \n"
+                   "Elem 2: 4.000000 ",
+         .status = 0},
+        {.name = "Ctrl-D at an element prompt ends the run on a line of its own",
+         .steps = {{.until = prompt, .keys = "2\n"}, {.until = "\n\nElem 0:  ", .keys = ctrl_d}},
+         .screen = "Inserisci il numero di elementi: 2\n"
+                   "\n"
+                   "Elem 0:  \n"
+                   "Invalid input: element 0 is missing\n",
+         .status = 1},
+        {.name = "a negative count is no typo",
+         .steps = {{.until = prompt, .keys = "-1\n"}},
+         .screen = "Inserisci il numero di elementi: -1\n"
+                   "Out of memory!\n",
+         .status = 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        EXPECT_EQ(type_at_terminal(c.steps, &shown), c.status);
+        EXPECT_EQ(shown, c.screen);
+    }
+}
+
 } // namespace
