@@ -6,6 +6,7 @@
 #include "ingresso.h"
 #include "messaggi.h"
 #include "uscita.h"
+#include "vettore.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,7 @@ static int elabora(console &c, int32_t n)
 {
     // Not cleared: each element gets its value from its own read, so the pages of a huge
     // vector are touched only as its elements arrive.
-    float *v = static_cast<float *>(malloc(size_t(n) * sizeof(float)));
+    float *v = alloca_vettore(n);
     if (!v && n > 0) {
         msg_memoria(c);
         return fallito;

@@ -3,6 +3,7 @@
 
 #include "support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -269,6 +270,62 @@ TEST(Numero, ElemDecimalsNearMidpointsBetweenFloats)
             expect_like_strtof(t);
         }
     }
+}
+
+// How many cases the generated tests below take: a sample in the normal suite, millions on
+// request (INC_VETT_EXHAUSTIVE=1).
+int cases_for(int sample) { return getenv("INC_VETT_EXHAUSTIVE") ? sample * 50 : sample; }
+
+// Decimals aimed at the edges of the fast path: midpoints between floats and one unit of
+// their last digit either side, at every digit count from 1 to 21 (19 fit the fast path,
+// 20 do not); exponents at and past the window of powers of ten; the normal range's ends and
+// the subnormals below; long runs of zeros; and each of them cut at a buffer boundary by
+// the reader as well, which the end-to-end tests cover.
+TEST(Numero, ElemFastPathEdgesAgreeWithStrtof)
+{
+    std::mt19937_64 rng(11);
+    char s[128];
+    const int n = cases_for(40000);
+    for (int i = 0; i < n; i++) {
+        // A float anywhere, the subnormals and both ends of the normal range included.
+        uint32_t b = uint32_t(rng());
+        switch (rng() % 4) {
+        case 0: b &= 0x807fffff; break;                   // subnormal
+        case 1: b = (b & 0x80ffffff) | 0x00800000; break; // just above FLT_MIN
+        case 2: b = (b & 0x807fffff) | 0x7f000000; break; // near FLT_MAX
+        default: break;
+        }
+        float f = from_bits(b);
+        if (!std::isfinite(f))
+            continue;
+        double mid = double(f) + double(std::nextafter(f, f < 0 ? -INFINITY : INFINITY) - f) / 2;
+        int digits = 1 + int(rng() % 21);
+        snprintf(s, sizeof s, "%.*e", digits - 1, mid);
+        std::string t = s;
+        expect_like_strtof(t);
+        size_t e = t.find('e'), last = e - 1;
+        if (t[last] != '.') {
+            for (char d : {'0', '9'}) {
+                std::string u = t;
+                u[last] = d;
+                expect_like_strtof(u);
+            }
+        }
+        // The same digits as an integer with an exponent that moves q across the window.
+        std::string mant = t.substr(0, e), exp = t.substr(e + 1);
+        mant.erase(std::remove(mant.begin(), mant.end(), '.'), mant.end());
+        int q = std::stoi(exp) - (digits - 1);
+        expect_like_strtof(mant + "e" + std::to_string(q));
+        // And with zeros in front and behind, which count as digits.
+        expect_like_strtof("0.000000000" + mant + "e" + std::to_string(q + 9 + int(mant.size())));
+        expect_like_strtof(mant + "000000000000e" + std::to_string(q - 12));
+    }
+    for (int q = -80; q <= 80; q++)
+        for (const char *m : {"1", "9", "17", "3402823", "34028235", "11754944", "1401298",
+                              "9999999999999999999", "99999999999999999999", "1000000000000000000"}) {
+            expect_like_strtof(std::string(m) + "e" + std::to_string(q));
+            expect_like_strtof("-" + std::string(m) + "e" + std::to_string(q));
+        }
 }
 
 } // namespace
