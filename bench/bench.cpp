@@ -1,6 +1,7 @@
-// Throughput of the program against the stdio version on generated inputs of everyday
-// numbers: wall time, ns per element, input MB/s and peak memory, with output discarded and
-// with output to a file (where both outputs must be the same bytes).
+// Throughput of the program against the stdio version, and against itself with its parse
+// done by fast_float, on generated inputs of everyday numbers: wall time, ns per element,
+// input MB/s and peak memory, with output discarded and with output to a file (where all
+// outputs must be the same bytes).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,51 +82,54 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    if (argc < 4) {
-        fprintf(stderr, "usage: bench OURS STDIO WORKDIR [N...]\n");
+    if (argc < 5) {
+        fprintf(stderr, "usage: bench OURS FAST_FLOAT_VARIANT STDIO WORKDIR [N...]\n");
         return 2;
     }
-    std::string ours = argv[1], ref = argv[2], dir = argv[3];
+    std::string ours = argv[1], ff = argv[2], ref = argv[3], dir = argv[4];
     std::vector<long> sizes;
-    for (int i = 4; i < argc; i++)
+    for (int i = 5; i < argc; i++)
         sizes.push_back(atol(argv[i]));
     if (sizes.empty())
         sizes = {100000, 1000000, 10000000};
     const int reps = 5;
 
-    printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | stdio min, "
-           "median (s) | "
-           "speed-up | to a file: ours, stdio (s) | speed-up | same bytes | peak RSS ours, stdio (MiB) | "
-           "4N + 8 MiB |\n");
-    printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | with fast_float: "
+           "min (s), ns/element | stdio min, median (s) | speed-up | to a file: ours, stdio (s) | speed-up | "
+           "same bytes | peak RSS ours, stdio (MiB) | 4N + 8 MiB |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (long n : sizes) {
         std::string in = dir + "/input-" + std::to_string(n) + ".txt";
         generate(in, n);
         struct stat sb;
         stat(in.c_str(), &sb);
         double mb = double(sb.st_size) / 1e6;
-        std::vector<double> a, b;
+        std::vector<double> a, b, c;
         long rss_a = 0, rss_b = 0;
         run(ours, in, "/dev/null"); // warm the page cache
         for (int r = 0; r < reps; r++) {
-            Run x = run(ours, in, "/dev/null"), y = run(ref, in, "/dev/null");
+            Run x = run(ours, in, "/dev/null"), y = run(ref, in, "/dev/null"), z = run(ff, in, "/dev/null");
             a.push_back(x.seconds);
             b.push_back(y.seconds);
+            c.push_back(z.seconds);
             rss_a = std::max(rss_a, x.max_rss_kib);
             rss_b = std::max(rss_b, y.max_rss_kib);
         }
-        std::string oa = dir + "/out-ours.txt", ob = dir + "/out-stdio.txt";
+        std::string oa = dir + "/out-ours.txt", ob = dir + "/out-stdio.txt", oc = dir + "/out-ff.txt";
         Run fa = run(ours, in, oa), fb = run(ref, in, ob);
-        bool same = same_file(oa, ob);
+        run(ff, in, oc);
+        bool same = same_file(oa, ob) && same_file(oa, oc);
         unlink(oa.c_str());
         unlink(ob.c_str());
-        double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end());
-        printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f | %s | %.1f, "
-               "%.1f | "
-               "%.1f |\n",
-               n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, bmin, median(b), bmin / amin,
-               fa.seconds, fb.seconds, fb.seconds / fa.seconds, same ? "yes" : "NO", double(rss_a) / 1024,
-               double(rss_b) / 1024, (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
+        unlink(oc.c_str());
+        double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end()),
+               cmin = *std::min_element(c.begin(), c.end());
+        printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.1f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f "
+               "| %s "
+               "| %.1f, %.1f | %.1f |\n",
+               n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, cmin, cmin * 1e9 / double(n), bmin,
+               median(b), bmin / amin, fa.seconds, fb.seconds, fb.seconds / fa.seconds, same ? "yes" : "NO",
+               double(rss_a) / 1024, double(rss_b) / 1024, (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
         fflush(stdout);
         unlink(in.c_str());
         if (!same)

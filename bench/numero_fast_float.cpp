@@ -1,0 +1,20 @@
+// The program's parsing with its decimal fast path done by fast_float instead, so that the
+// benchmark can time the whole program both ways. Not part of the program.
+#define analizza_decimale analizza_decimale_proprio
+#include "../src/numero.cpp"
+#undef analizza_decimale
+
+#include <fast_float/fast_float.h>
+
+// As the program's own: the number at p, up to the first byte that cannot continue it.
+const char *analizza_decimale(const char *p, float *v)
+{
+    const char *e = p;
+    while ((unsigned char)*e > ' ') // the token: the reader ends its data with a '\0'
+        e++;
+    const char *q = p + (*p == '+'); // from_chars takes no '+'
+    if (q != p && (*q == '+' || *q == '-'))
+        return nullptr;
+    auto r = fast_float::from_chars(q, e, *v);
+    return r.ec == std::errc{} ? r.ptr : nullptr;
+}
