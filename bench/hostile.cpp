@@ -26,22 +26,26 @@ void fill(FILE *f, char c, long n)
 }
 
 const Case cases[] = {
-    {"one token of 100 MB", [](FILE *f) { fill(f, '7', big); }},
-    {"100 MB of white space", [](FILE *f) { fill(f, ' ', big); }},
-    {"100 MB of NUL bytes", [](FILE *f) { fill(f, '\0', big); }},
-    {"count 1000000, then 1000000 malformed tokens",
-     [](FILE *f) {
-         fputs("1000000\n", f);
-         for (int i = 0; i < 1000000; i++)
-             fputs("1,5x ", f);
-     }},
-    {"count 10000000, then 100 MB of white space",
-     [](FILE *f) {
-         fputs("10000000\n", f);
-         fill(f, '\n', big);
-     }},
-    {"count 2147483647, then three numbers", [](FILE *f) { fputs("2147483647\n1 2 3\n", f); }},
-    {"count 99999999999999999999", [](FILE *f) { fputs("99999999999999999999 1 2 3\n", f); }},
+    {.name = "one token of 100 MB", .write = [](FILE *f) { fill(f, '7', big); }},
+    {.name = "100 MB of white space", .write = [](FILE *f) { fill(f, ' ', big); }},
+    {.name = "100 MB of NUL bytes", .write = [](FILE *f) { fill(f, '\0', big); }},
+    {.name = "count 1000000, then 1000000 malformed tokens",
+     .write =
+         [](FILE *f) {
+             fputs("1000000\n", f);
+             for (int i = 0; i < 1000000; i++)
+                 fputs("1,5x ", f);
+         }},
+    {.name = "count 10000000, then 100 MB of white space",
+     .write =
+         [](FILE *f) {
+             fputs("10000000\n", f);
+             fill(f, '\n', big);
+         }},
+    {.name = "count 2147483647, then three numbers",
+     .write = [](FILE *f) { fputs("2147483647\n1 2 3\n", f); }},
+    {.name = "count 99999999999999999999",
+     .write = [](FILE *f) { fputs("99999999999999999999 1 2 3\n", f); }},
 };
 
 std::string first_line(const std::string &path)

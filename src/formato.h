@@ -65,6 +65,9 @@ constexpr uint32_t esp_intero = esp_bias + frazione_bit;
 constexpr int k_subnormale = int(esp_bias) - 1 + frazione_bit;
 // Shifts past 63 bits are undefined; from 2^44 / 2^63 on, the result is zero all the same.
 constexpr int k_tetto = 63;
+// "%f" prints six decimals: the value is counted in millionths.
+constexpr int decimali = 6;
+constexpr uint32_t milione = 1000000;
 
 // Writes x widened to double exactly as printf("%f") does, touching f_max bytes at the
 // most; returns the end of the text. A float below 2^23 is m * 2^-k with m below 2^24 and
@@ -82,12 +85,13 @@ inline char *scrivi_f(char *p, float x)
     uint32_t m = (b & frazione_maschera) | (esp ? UINT32_C(1) << frazione_bit : 0); // the implicit 1
     int k = esp ? int(esp_intero - esp) : k_subnormale;
     k = k < k_tetto ? k : k_tetto;
-    uint64_t s = uint64_t(m) * 1000000;
+    uint64_t s = uint64_t(m) * milione;
     // Adding half less one, and one more if the result so far is odd, rounds half to even.
     uint64_t milionesimi = (s + (UINT64_C(1) << (k - 1)) - 1 + (s >> k & 1)) >> k;
-    p = scrivi_piccolo(p, uint32_t(milionesimi / 1000000)); // below 2^23, so eight digits do
+    p = scrivi_piccolo(p, uint32_t(milionesimi / milione)); // below 2^23, so eight digits do
     *p = '.';
-    uint64_t decimali = otto_cifre(uint32_t(milionesimi % 1000000)) >> 16; // the last six of eight
-    memcpy(p + 1, &decimali, sizeof decimali);
-    return p + 7;
+    // The six decimals are the last six of eight digits: the two leading zeros shift out.
+    uint64_t frazione = otto_cifre(uint32_t(milionesimi % milione)) >> 8 * (8 - decimali);
+    memcpy(p + 1, &frazione, sizeof frazione);
+    return p + 1 + decimali;
 }

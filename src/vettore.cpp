@@ -5,7 +5,7 @@
 
 // The size of a transparent huge page on x86-64, and the smallest vector worth asking for
 // them: below it, malloc's own heap serves, and a huge page would only inflate its memory.
-constexpr uintptr_t pagina_grande = uintptr_t(2) << 20;
+constexpr size_t pagina_grande = size_t(2) << 20;
 constexpr size_t soglia = 4 * pagina_grande;
 
 float *alloca_vettore(int32_t n)
@@ -14,9 +14,10 @@ float *alloca_vettore(int32_t n)
     auto *v = static_cast<float *>(malloc(byte));
     if (v && byte >= soglia) {
         // Only whole huge pages inside the block: its first and last pieces stay as they are.
-        uintptr_t a = (uintptr_t(v) + pagina_grande - 1) & ~(pagina_grande - 1);
-        uintptr_t b = (uintptr_t(v) + byte) & ~(pagina_grande - 1);
-        madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE); // advice: failure changes nothing
+        char *inizio = reinterpret_cast<char *>(v);
+        size_t salto = (pagina_grande - uintptr_t(inizio) % pagina_grande) % pagina_grande;
+        size_t intere = (byte - salto) / pagina_grande * pagina_grande;
+        madvise(inizio + salto, intere, MADV_HUGEPAGE); // advice: a failure changes nothing
     }
     return v;
 }

@@ -119,7 +119,9 @@ Result run(const std::string &input, const Options &o = {})
     set_nonblock(in[1]);
     Result res;
     size_t sent = 0;
-    struct pollfd p[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    struct pollfd p[3] = {{.fd = out[0], .events = POLLIN, .revents = 0},
+                          {.fd = err[0], .events = POLLIN, .revents = 0},
+                          {.fd = in[1], .events = POLLOUT, .revents = 0}};
     std::string *sink[2] = {&res.out, &res.err};
     if (input.empty() || o.stdin_fd >= 0)
         close(in[1]), p[2].fd = -1;
@@ -499,7 +501,7 @@ TEST(Dialogo, NeedsLibcAlone)
 bool wait_for(int fd, std::string &seen, const std::string &want)
 {
     while (seen.size() < want.size() || seen.compare(seen.size() - want.size(), want.size(), want) != 0) {
-        struct pollfd p = {fd, POLLIN, 0};
+        struct pollfd p = {.fd = fd, .events = POLLIN, .revents = 0};
         char buf[4096];
         ssize_t n;
         if (poll(&p, 1, 10000) <= 0 || (n = read(fd, buf, sizeof buf)) <= 0)
