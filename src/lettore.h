@@ -7,6 +7,7 @@
 #include "scrittore.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct lettore {
     int fd;
@@ -25,8 +26,16 @@ struct lettore {
 // that a number can be parsed in place up to a byte that cannot continue it.
 constexpr size_t lettore_coda = 1;
 
-// White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r'.
-inline bool spazio(char c) { return c == ' ' || unsigned(c - '\t') <= '\r' - '\t'; }
+// White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r', as bits of a mask indexed
+// by the byte. Without a branch: spaces and newlines alternate in input as no predictor can
+// foresee.
+constexpr uint64_t spazi =
+    1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\v' | 1ull << '\f' | 1ull << '\r';
+inline bool spazio(char c)
+{
+    unsigned b = (unsigned char)c;
+    return (b <= ' ') & unsigned(spazi >> (b & 63));
+}
 
 const char *inizio_token_lento(lettore &l);
 

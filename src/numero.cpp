@@ -109,8 +109,12 @@ const char *analizza_decimale(const char *p, float *v)
         int64_t dal_medio = int64_t(b & (2 * medio - 1)) - medio;
         bool normale = w == 0 || (d >= FLT_MIN && d <= FLT_MAX);
         if ((dal_medio > margine || dal_medio < -margine) && normale) {
+            // The sign goes into the bits: a branch on it would be a coin toss on real data.
             float f = float(d);
-            *v = neg ? -f : f;
+            uint32_t b32;
+            memcpy(&b32, &f, sizeof b32);
+            b32 |= uint32_t(neg) << 31;
+            memcpy(v, &b32, sizeof b32);
             return p;
         }
     }
