@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "digit words hold the first digit lowest");
 
 // What scrivi_u64 touches at the most: the 20 digits of 2^64 - 1. It stores whole words of
@@ -35,11 +39,35 @@ inline uint64_t otto_cifre(uint32_t v)
     return (d | (y - d * 10) << 8) + ascii;
 }
 
-// Writes v < 10^8 with no leading zeros, storing a whole word of eight bytes; returns the end.
-inline char *scrivi_piccolo(char *p, uint32_t v)
+// The eight digits of each of a, b < 10^8, as otto_cifre gives them, in one pass over the two
+// lanes of an SSE2 register: the halves by a 32-bit multiplication (x / 10^4 == x * 109951163
+// >> 40 for x < 10^8), then the quarters and the digits in 16-bit lanes by multiplying high
+// (x / 100 == (x * 5243 >> 16) >> 3 for x < 10^4, x / 10 == x * 6554 >> 16 for x < 100).
+inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t *db)
+{
+#if defined(__SSE2__)
+    const __m128i x = _mm_set_epi64x(b, a);
+    __m128i alte = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(109951163)), 40);
+    __m128i basse = _mm_sub_epi64(x, _mm_mul_epu32(alte, _mm_set1_epi64x(10000)));
+    __m128i meta = _mm_or_si128(alte, _mm_slli_epi64(basse, 32)); // 32-bit lanes, below 10^4
+    __m128i c = _mm_srli_epi16(_mm_mulhi_epu16(meta, _mm_set1_epi16(5243)), 3);
+    __m128i r = _mm_sub_epi16(meta, _mm_mullo_epi16(c, _mm_set1_epi16(100)));
+    __m128i coppie = _mm_or_si128(c, _mm_slli_epi32(r, 16)); // 16-bit lanes, below 100
+    __m128i d = _mm_mulhi_epu16(coppie, _mm_set1_epi16(6554));
+    __m128i u = _mm_sub_epi16(coppie, _mm_mullo_epi16(d, _mm_set1_epi16(10)));
+    __m128i cifre = _mm_add_epi8(_mm_or_si128(d, _mm_slli_epi16(u, 8)), _mm_set1_epi8('0'));
+    *da = uint64_t(_mm_cvtsi128_si64(cifre));
+    *db = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(cifre, cifre)));
+#else
+    *da = otto_cifre(a);
+    *db = otto_cifre(b);
+#endif
+}
+
+// Writes the eight digits of w with no leading zeros, storing a whole word; returns the end.
+inline char *scrivi_cifre(char *p, uint64_t w)
 {
     const uint64_t ascii = 0x3030303030303030, ultima = UINT64_C(1) << 56;
-    uint64_t w = otto_cifre(v);
     // The leading zero digits are the lowest bytes that equal '0': a trailing-zero count of
     // the word less '0' finds them, and the bit of the last digit keeps it even when zero.
     int zeri = __builtin_ctzll((w ^ ascii) | ultima) / 8;
@@ -47,6 +75,9 @@ inline char *scrivi_piccolo(char *p, uint32_t v)
     memcpy(p, &w, sizeof w);
     return p + sizeof w - zeri;
 }
+
+// Writes v < 10^8 with no leading zeros, storing a whole word of eight bytes; returns the end.
+inline char *scrivi_piccolo(char *p, uint32_t v) { return scrivi_cifre(p, otto_cifre(v)); }
 
 // Writes v; returns the end of the text, touching u64_max bytes at the most.
 char *scrivi_u64(char *p, uint64_t v);
@@ -88,10 +119,13 @@ inline char *scrivi_f(char *p, float x)
     uint64_t s = uint64_t(m) * milione;
     // Adding half less one, and one more if the result so far is odd, rounds half to even.
     uint64_t milionesimi = (s + (UINT64_C(1) << (k - 1)) - 1 + (s >> k & 1)) >> k;
-    p = scrivi_piccolo(p, uint32_t(milionesimi / milione)); // below 2^23, so eight digits do
+    uint64_t intera, frazione; // the units below 2^23, so eight digits do
+    due_volte_otto_cifre(uint32_t(milionesimi / milione), uint32_t(milionesimi % milione), &intera,
+                         &frazione);
+    p = scrivi_cifre(p, intera);
     *p = '.';
     // The six decimals are the last six of eight digits: the two leading zeros shift out.
-    uint64_t frazione = otto_cifre(uint32_t(milionesimi % milione)) >> 8 * (8 - decimali);
+    frazione >>= 8 * (8 - decimali);
     memcpy(p + 1, &frazione, sizeof frazione);
     return p + 1 + decimali;
 }

@@ -62,6 +62,22 @@ TEST(Formato, Table)
     }
 }
 
+TEST(Formato, BothLanesGiveTheDigitsOfEveryValueBelow1e8)
+{
+    // The two-lane conversion against the one-word one, each lane over all its inputs.
+    for (uint32_t v = 0; v < 100000000; v++) {
+        uint64_t a, b;
+        due_volte_otto_cifre(v, 99999999 - v, &a, &b);
+        if (a != otto_cifre(v) || b != otto_cifre(99999999 - v)) {
+            FAIL() << "differs at " << v;
+        }
+    }
+    char s[8];
+    uint64_t w = otto_cifre(1234567);
+    memcpy(s, &w, sizeof w);
+    EXPECT_EQ(std::string(s, 8), "01234567"); // and the scalar one is the reference for text
+}
+
 TEST(Formato, AgreesWithPrintfOnRandomBitPatterns)
 {
     std::mt19937 rng(3);
