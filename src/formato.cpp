@@ -2,32 +2,36 @@
 
 #include <array>
 
+// 10^8: what one word of digits holds.
+constexpr uint32_t cento_milioni = 100000000;
+
+// Stores the eight digits of a word; returns the end.
+static char *metti(char *p, uint64_t cifre)
+{
+    memcpy(p, &cifre, sizeof cifre);
+    return p + sizeof cifre;
+}
+
 char *scrivi_u64(char *p, uint64_t v)
 {
-    const uint32_t cento_milioni = 100000000; // 10^8, what one word of digits holds
     if (v < cento_milioni)
         return scrivi_piccolo(p, uint32_t(v));
-    p = scrivi_u64(p, v / cento_milioni); // twice at most: 2^64 has 20 digits
-    uint64_t w = otto_cifre(uint32_t(v % cento_milioni));
-    memcpy(p, &w, sizeof w);
-    return p + sizeof w;
+    uint64_t alto = v / cento_milioni, a, b;
+    uint32_t basso = uint32_t(v % cento_milioni);
+    if (alto < cento_milioni) { // 9 to 16 digits: two words, converted side by side
+        due_volte_otto_cifre(uint32_t(alto), basso, &a, &b);
+        p = scrivi_cifre(p, a);
+    } else { // 17 to 20 digits: up to four in front of them
+        p = scrivi_piccolo(p, uint32_t(alto / cento_milioni));
+        due_volte_otto_cifre(uint32_t(alto % cento_milioni), basso, &a, &b);
+        p = metti(p, a);
+    }
+    return metti(p, b);
 }
 
-// Limbs of nine decimal digits, the most a uint32_t holds.
-constexpr uint32_t miliardo = 1000000000;
-
-// Writes exactly nine digits of v < 10^9, zero-padded.
-static char *scrivi_nove(char *p, uint32_t v)
-{
-    const uint32_t cento_milioni = 100000000;
-    *p = char('0' + v / cento_milioni);
-    uint64_t w = otto_cifre(v % cento_milioni);
-    memcpy(p + 1, &w, sizeof w);
-    return p + 9;
-}
-
-// 2^e for e up to 104 (the largest float is below 2^128 = 2^24 * 2^104) in base 10^9, least
-// significant limb first: five limbs hold any m * 2^e with m below 2^24 (below 10^39).
+// 2^e for e up to 104 (the largest float is below 2^128 = 2^24 * 2^104) in base 10^8, least
+// significant limb first, so that a limb is one word of digits: five limbs hold any m * 2^e
+// with m below 2^24 (below 10^39).
 constexpr int limbi = 5;
 constexpr size_t esp_grande_max = 104;
 using potenze = std::array<std::array<uint32_t, limbi>, esp_grande_max + 1>;
@@ -40,8 +44,8 @@ static constexpr potenze potenze_di_due()
         uint32_t riporto = 0;
         for (size_t i = 0; i < limbi; i++) {
             uint32_t x = t[e - 1][i] * 2 + riporto;
-            riporto = x >= miliardo;
-            t[e][i] = x - riporto * miliardo;
+            riporto = x >= cento_milioni;
+            t[e][i] = x - riporto * cento_milioni;
         }
     }
     return t;
@@ -49,23 +53,27 @@ static constexpr potenze potenze_di_due()
 
 constexpr potenze pot2 = potenze_di_due();
 
-// m * 2^e in decimal, long multiplication by the limbs of 2^e; no division wider than 64 bits.
+// m * 2^e in decimal, long multiplication by the limbs of 2^e; no division wider than 64
+// bits. The limbs below the first are written whole, two words at a time.
 static char *scrivi_grande(char *p, uint32_t m, int e)
 {
     uint32_t l[limbi];
     uint64_t riporto = 0;
     for (int i = 0; i < limbi; i++) {
-        uint64_t x = uint64_t(m) * pot2[size_t(e)][i] + riporto; // below 2^24 * 10^9 + 2^24
-        riporto = x / miliardo;
-        l[i] = uint32_t(x % miliardo);
+        uint64_t x = uint64_t(m) * pot2[size_t(e)][i] + riporto; // below 2^24 * 10^8 + 2^24
+        riporto = x / cento_milioni;
+        l[i] = uint32_t(x % cento_milioni);
     }
     int i = limbi - 1;
     while (i > 0 && l[i] == 0)
         i--;
-    p = scrivi_u64(p, l[i]);
-    while (i-- > 0)
-        p = scrivi_nove(p, l[i]);
-    return p;
+    p = scrivi_piccolo(p, l[i]);
+    for (i--; i >= 1; i -= 2) {
+        uint64_t a, b;
+        due_volte_otto_cifre(l[i], l[i - 1], &a, &b);
+        p = metti(metti(p, a), b);
+    }
+    return i == 0 ? metti(p, otto_cifre(l[0])) : p;
 }
 
 // Below 2^64 an integer float is m * 2^e with m below 2^24 and e below 40, and fits a
