@@ -77,7 +77,7 @@ void msg_conteggio(console &c, esito r)
     finisci(c, " is not a number of elements\n");
 }
 
-void msg_elem(console &c, esito r, const contatore &i)
+void msg_elem(console &c, esito r, contatore i)
 {
     if (!inizia_mancato(c, r))
         return;
