@@ -94,7 +94,14 @@ const char *analizza_decimale(const char *p, float *v)
         const char *r = p + 1;
         bool meno = *r == '-';
         r += meno || *r == '+';
-        if (unsigned(*r - '0') <= 9) {
+        // Each byte is read only after a digit, so never past the byte that ends the number.
+        unsigned d0 = unsigned(r[0] - '0'), d1;
+        if (d0 <= 9 && (d1 = unsigned(r[1] - '0')) <= 9 && unsigned(r[2] - '0') > 9) {
+            // Two digits, as printf writes every float's exponent: no loop to leave.
+            int e = int(d0 * 10 + d1);
+            q += meno ? -e : e;
+            p = r + 2;
+        } else if (d0 <= 9) {
             int e = 0;
             for (; unsigned(*r - '0') <= 9; r++)
                 e = std::min(e * 10 + (*r - '0'), esp_tetto);
