@@ -62,6 +62,10 @@ constexpr int64_t margine = 64;
 // An exponent far outside the range already, where the digits stop adding to it.
 constexpr int esp_tetto = 100000;
 
+// The digit that c is, or a value above 9: unsigned and 64 bits wide, so that a digit loop
+// spends no instruction widening it.
+inline uint64_t cifra(char c) { return uint64_t((unsigned char)c) - '0'; }
+
 // Clinger's fast path, widened: with w the digits as an integer, d = w * 10^q in double
 // takes three roundings (w itself, the power of ten, the product), so it lies within 3 units
 // in its last place of the exact value, 2^29 times finer than the float grid. Unless d lies
@@ -78,13 +82,13 @@ const char *analizza_decimale(const char *p, float *v)
     uint64_t w = 0;
     int q = 0;
     const char *cifre = p;
-    for (; unsigned(*p - '0') <= 9; p++)
-        w = w * 10 + unsigned(*p - '0');
+    for (uint64_t d; (d = cifra(*p)) <= 9; p++)
+        w = w * 10 + d;
     int n = int(p - cifre);
     if (*p == '.') {
         const char *frazione = ++p;
-        for (; unsigned(*p - '0') <= 9; p++)
-            w = w * 10 + unsigned(*p - '0');
+        for (uint64_t d; (d = cifra(*p)) <= 9; p++)
+            w = w * 10 + d;
         q = -int(p - frazione);
         n -= q;
     }
