@@ -105,6 +105,7 @@ esito leggi_token(lettore &l)
         i -= l.pos;
         l.len -= l.pos;
         l.pos = 0;
+        l.buf[l.len] = '\0'; // the data ends with a '\0' always, whether the read below happens or not
         if (l.len == l.cap) {
             l.tok = l.buf;
             l.tok_n = l.len;

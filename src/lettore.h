@@ -46,7 +46,7 @@ const char *inizio_token_lento(lettore &l);
 inline const char *inizio_token(lettore &l)
 {
     size_t i = l.pos;
-    while (i < l.len && spazio(l.buf[i])) // usually one byte
+    while (spazio(l.buf[i])) // usually one byte; the '\0' after the data stops it
         i++;
     if (i == l.len)
         return inizio_token_lento(l);
