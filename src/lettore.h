@@ -14,7 +14,7 @@ struct lettore {
     int err;       // errno of a failed read, or 0
     bool esaurito; // the input has ended
     bool eco;      // a terminal echoes what is typed, moving the cursor of the screen
-    char *buf;     // cap bytes of data, then lettore_coda bytes that are never data
+    char *buf;     // cap bytes of data, then lettore_coda more; buf[len] is always '\0'
     size_t cap, pos, len;
     scrittore *legato; // written out before each read
     const char *tok;   // the last token, tok_n bytes, '\0' after it: for a message
