@@ -439,6 +439,7 @@ TEST(Dialogo, AFailedWriteOfTheResultsEndsTheRun)
 // The smallest address space, to 64 KiB, in which a program runs "3 1 2 3" to the end.
 rlim_t smallest_address_space(const std::vector<std::string> &argv)
 {
+    signal(SIGPIPE, SIG_IGN); // a program that could not start is no reason for the test to die
     auto completes = [&](rlim_t limit) {
         int in[2], out[2];
         EXPECT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
@@ -448,7 +449,9 @@ rlim_t smallest_address_space(const std::vector<std::string> &argv)
         });
         close(in[0]);
         close(out[1]);
-        EXPECT_EQ(write(in[1], "3 1 2 3", 7), 7);
+        if (write(in[1], "3 1 2 3", 7) != 7) {
+            // Under too tight a limit the program may not have started: nobody reads.
+        }
         close(in[1]);
         std::string got;
         char buf[4096];
