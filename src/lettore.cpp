@@ -53,7 +53,6 @@ static bool riempi(lettore &l)
                 l.legato->in_riga = l.buf[l.len - 1] != '\n';
             return true;
         }
-        l.buf[l.len] = '\0';
         if (r == 0) {
             l.esaurito = true;
             return false;
@@ -67,6 +66,13 @@ static bool riempi(lettore &l)
     }
 }
 
+// Drops what is buffered, keeping the '\0' that ends the data.
+static void vuota(lettore &l)
+{
+    l.pos = l.len = 0;
+    l.buf[0] = '\0';
+}
+
 // Whether input may still come: not after its end, an error or a failed tied writer.
 static bool vivo(const lettore &l) { return !l.esaurito && !l.err && !(l.legato && l.legato->err); }
 
@@ -77,7 +83,7 @@ const char *inizio_token_lento(lettore &l)
             l.pos++;
         if (l.pos < l.len)
             return l.buf + l.pos;
-        l.pos = l.len = 0;
+        vuota(l);
         if (!vivo(l) || !riempi(l))
             return nullptr;
     }
@@ -133,7 +139,7 @@ void scarta_riga(lettore &l)
             consuma(l, nl + 1);
             return;
         }
-        l.pos = l.len = 0;
+        vuota(l);
         if (!vivo(l) || !riempi(l))
             return;
     }

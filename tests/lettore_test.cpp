@@ -210,10 +210,15 @@ TEST(Lettore, TiedWriterIsWrittenOutBeforeEachRead)
     EXPECT_STREQ(got, "prompt: ");
     EXPECT_EQ(w.len, 0u);
 
-    // Once the writer has failed, nothing more is read: the failure is what gets reported.
+    // Once the writer has failed, nothing more is read: the failure is what gets reported,
+    // however often the reader is asked, and whatever the buffer held before.
+    ASSERT_EQ(write(in[1], " 9 ", 3), 3);
+    ASSERT_EQ(leggi_token(r.l), esito::ok);
     w.err = EPIPE;
     ASSERT_EQ(write(in[1], "8\n", 2), 2);
     EXPECT_EQ(leggi_token(r.l), esito::muto);
+    EXPECT_EQ(leggi_token(r.l), esito::muto);
+    EXPECT_EQ(inizio_token(r.l), nullptr);
     for (int fd : {in[0], in[1], out[0], out[1]})
         close(fd);
 }
