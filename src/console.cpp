@@ -25,11 +25,12 @@ static bool stesso_terminale(int a, int b)
 
 void apri_console(console &c, int fd_in, int fd_out, int fd_err)
 {
+    bool terminale = isatty(fd_in) != 0; // a person types, and the terminal echoes it
     c = console{
         .in = {.fd = fd_in,
                .err = 0,
                .esaurito = false,
-               .eco = isatty(fd_in) != 0,
+               .eco = terminale,
                .buf = in_buf,
                .cap = in_cap,
                .pos = 0,
@@ -40,7 +41,7 @@ void apri_console(console &c, int fd_in, int fd_out, int fd_err)
                .dopo = '\0'},
         .out = {.fd = fd_out, .err = 0, .buf = out_buf, .cap = out_cap, .len = 0, .in_riga = false},
         .err = {.fd = fd_err, .err = 0, .buf = err_buf, .cap = err_cap, .len = 0, .in_riga = false},
-        .interattivo = isatty(fd_in) != 0,
+        .interattivo = terminale,
         .schermo_comune = stesso_terminale(fd_out, fd_err),
     };
     in_buf[0] = '\0';
