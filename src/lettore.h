@@ -23,8 +23,9 @@ struct lettore {
 };
 
 // Bytes past the data that the buffer must have: a '\0' always follows what was read, so
-// that a number can be parsed in place up to a byte that cannot continue it.
-constexpr size_t lettore_coda = 1;
+// that a number can be parsed in place up to a byte that cannot continue it, and a parse
+// may read whole words past that '\0'.
+constexpr size_t lettore_coda = 32;
 
 // White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r', as bits of a mask indexed
 // by the byte. Without a branch: spaces and newlines alternate in input as no predictor can

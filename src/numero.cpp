@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 esito analizza_conteggio(const char *p, const char *e, int32_t *v)
 {
     bool neg = false;
@@ -58,6 +62,25 @@ constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
 // margin is far wider than 3, so that the argument need not follow the unit as it halves
 // across a power of two; it sends one value in 2^22 to the general routine.
 constexpr int64_t margine = 64;
+
+// The float nearest to d, given the sign, if d is a fast-path product (see below) that no
+// midpoint between floats separates from the exact value; false otherwise. Zero is exact.
+static bool arrotonda(double d, bool neg, float *v)
+{
+    uint64_t b;
+    memcpy(&b, &d, sizeof b);
+    int64_t dal_medio = int64_t(b & (2 * medio - 1)) - medio;
+    bool normale = d == 0 || (d >= FLT_MIN && d <= FLT_MAX);
+    if ((dal_medio <= margine && dal_medio >= -margine) || !normale)
+        return false;
+    // The sign goes into the bits: a branch on it would be a coin toss on real data.
+    float f = float(d);
+    uint32_t b32;
+    memcpy(&b32, &f, sizeof b32);
+    b32 |= uint32_t(neg) << 31;
+    memcpy(v, &b32, sizeof b32);
+    return true;
+}
 
 // An exponent far outside the range already, where the digits stop adding to it.
 constexpr int esp_tetto = 100000;
@@ -113,25 +136,99 @@ const char *analizza_decimale(const char *p, float *v)
             p = r;
         }
     }
-    if (n <= cifre_max && q >= -q_max && q <= q_max) {
-        double d = double(w) * pot10[q + q_max];
-        uint64_t b;
-        memcpy(&b, &d, sizeof b);
-        int64_t dal_medio = int64_t(b & (2 * medio - 1)) - medio;
-        bool normale = w == 0 || (d >= FLT_MIN && d <= FLT_MAX);
-        if ((dal_medio > margine || dal_medio < -margine) && normale) {
-            // The sign goes into the bits: a branch on it would be a coin toss on real data.
-            float f = float(d);
-            uint32_t b32;
-            memcpy(&b32, &f, sizeof b32);
-            b32 |= uint32_t(neg) << 31;
-            memcpy(v, &b32, sizeof b32);
-            return p;
-        }
-    }
+    if (n <= cifre_max && q >= -q_max && q <= q_max && arrotonda(double(w) * pot10[q + q_max], neg, v))
+        return p;
     *v = strtof(inizio, nullptr);
     return p;
 }
+
+#if defined(__SSE2__)
+
+// The short forms in one pass over a window of 16 bytes, each byte class a bit mask, so that
+// no branch depends on how many digits each part of the number has: such branches go one way
+// and the other as the forms of real data alternate.
+constexpr int finestra = 16;
+static_assert(finestra + 5 <= breve_max, "past a full window: the 'e', a sign and three exponent bytes");
+
+// 0xff in the first 16 bytes: the 16 read from primi + 16 - n have n of them.
+alignas(finestra) static const unsigned char primi[2 * finestra] = {
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+};
+static __m128i primi_n(unsigned n)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(primi + finestra - n));
+}
+
+// Bytes of x in [lo, lo + n] as 0xff, the others 0.
+static __m128i fra(__m128i x, char lo, char n)
+{
+    __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(n)), d);
+}
+
+// Bit i set where byte i of x is 0xff.
+static unsigned bit(__m128i x) { return unsigned(_mm_movemask_epi8(x)); }
+
+// The bytes of c, each weighted by 10^(15 - i) at its place i, summed as one integer below
+// 10^17: pairs, quads and eights of places in 16-, 32- and 64-bit lanes, the first of each
+// weighing 10, 100 and 10^4 times the second (the SSE2 form of the SWAR sum of eight digits
+// in fast_float and simdjson), then the two eights. A byte may hold up to 90.
+static int64_t somma_cifre(__m128i c)
+{
+    __m128i coppie = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(c, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)), _mm_srli_epi16(c, 8));
+    __m128i quattro = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
+    __m128i otto = _mm_add_epi64(_mm_mul_epu32(quattro, _mm_set1_epi64x(10000)), _mm_srli_epi64(quattro, 32));
+    int64_t alti = _mm_cvtsi128_si64(otto), bassi = _mm_cvtsi128_si64(_mm_unpackhi_epi64(otto, otto));
+    return alti * 100000000 + bassi;
+}
+
+const char *analizza_breve(const char *p, float *v)
+{
+    unsigned char c0 = (unsigned char)p[0];
+    unsigned neg = c0 == '-', segno = neg | (c0 == '+');
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), sono_cifre = fra(x, '0', 9);
+    unsigned cifre = bit(sono_cifre), punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+    // Where the token ends, from the window alone: the next token's start then need not wait
+    // for this one's parse.
+    unsigned fine = unsigned(__builtin_ctz(bit(fra(x, '\0', ' ')) | 1u << finestra));
+    // The places: the sign, the integer digits up to i, the point if any, the decimals up to m.
+    unsigned i = segno + unsigned(__builtin_ctz(~(cifre >> segno)));
+    unsigned punto = punti >> i & 1;
+    unsigned m = i + punto + unsigned(__builtin_ctz(~(cifre >> (i + punto))));
+    // The exponent as printf writes it: 'e', a sign, two digits. Its bytes are read whatever
+    // the number is, but each counts only if the byte before it belongs to the number, which
+    // keeps the reads before the '\0' that ends the data and within breve_max of p.
+    unsigned esp = (p[m] | 0x20) == 'e';
+    unsigned char s = (unsigned char)p[m + 1];
+    unsigned meno = s == '-';
+    const char *r = p + m + 1 + (meno | (s == '+'));
+    uint64_t e0 = cifra(r[0]), e1 = cifra(r[1]), e2 = cifra(r[2]);
+    int e = int(e0 * 10 + e1);
+    unsigned dove = esp ? unsigned(r + 2 - p) : m; // where the number ends
+    bool due_cifre = (e0 <= 9) & (e1 <= 9) & (e2 > 9);
+    bool breve = (m != segno + punto) & (m < finestra) & (dove == fine) & (due_cifre | !esp);
+    // The digits up to m, each decimal ten times over, as if it stood one place to its left:
+    // over the point the digits are one run, and their sum is w * 10^k for some k. The units
+    // digit, at i - 1, weighs 10^(16 - i), so the value is the sum times 10^(i - 16 + exponent).
+    __m128i c = _mm_and_si128(_mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')), sono_cifre), primi_n(m));
+    __m128i decimali = _mm_andnot_si128(primi_n(i), c);
+    c = _mm_add_epi8(c, _mm_add_epi8(_mm_slli_epi16(decimali, 3), decimali)); // + 9 times
+    // Masked, not a choice: with and without an exponent alternate in real data.
+    int q = int(i) - finestra + ((meno ? -e : e) & -int(esp));
+    if (breve && q >= -q_max && q <= q_max) {
+        int64_t w = somma_cifre(c);
+        if (arrotonda(double(w) * pot10[q + q_max], neg, v))
+            return p + fine;
+    }
+    return analizza_decimale(p, v);
+}
+
+#else
+
+const char *analizza_breve(const char *p, float *v) { return analizza_decimale(p, v); }
+
+#endif
 
 esito analizza_elem(const char *p, const char *e, float *v)
 {

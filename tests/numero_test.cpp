@@ -76,11 +76,31 @@ TEST(Numero, CountAgreesWithStrtollOnGeneratedIntegers)
 
 // --- elements ------------------------------------------------------------------------
 
+// The parse in place, without a loop, agrees with the parse by loops: the same end and the
+// same bits. The token lies in a buffer as the reader leaves it, ended by white space or by
+// the '\0' after the data, then stale bytes that would continue a number if they were read.
+void expect_short_parse_like_loops(const std::string &tok)
+{
+    float want = 42.0f;
+    const char *end = analizza_decimale(tok.c_str(), &want);
+    for (char stop : {' ', '\0'}) {
+        std::string buf = tok + stop;
+        while (buf.size() < tok.size() + breve_max)
+            buf += "9.9e+99-";
+        float v = 42.0f;
+        const char *got = analizza_breve(buf.data(), &v);
+        ASSERT_EQ(got ? got - buf.data() : -1, end ? end - tok.c_str() : -1) << "stopped by " << int(stop);
+        ASSERT_EQ(bits(v), bits(want)) << "stopped by " << int(stop);
+    }
+}
+
 // Checks one token against strtof: accepted exactly when strtof consumes all of it, with the
-// same value (for a NaN, the same sign), and the target untouched when refused.
+// same value (for a NaN, the same sign), and the target untouched when refused; and the
+// parse in place against the parse by loops.
 void expect_like_strtof(const std::string &tok)
 {
     SCOPED_TRACE("token '" + tok + "'");
+    expect_short_parse_like_loops(tok);
     char *end;
     float want = strtof(tok.c_str(), &end);
     bool accept = !tok.empty() && end == tok.c_str() + tok.size();
@@ -326,6 +346,34 @@ TEST(Numero, ElemFastPathEdgesAgreeWithStrtof)
             expect_like_strtof(std::string(m) + "e" + std::to_string(q));
             expect_like_strtof("-" + std::string(m) + "e" + std::to_string(q));
         }
+}
+
+// The forms the parse in place takes without a loop, aimed at its window: every length of
+// sign, digits and point up to 16 places and past it, the point at every place, leading and
+// trailing zeros, and exponents of two digits with and without a sign, of one and of three.
+TEST(Numero, ElemShortFormsAgreeWithStrtof)
+{
+    std::mt19937_64 rng(13);
+    const int n = cases_for(100000);
+    for (int i = 0; i < n; i++) {
+        const char *signs[] = {"", "", "-", "-", "+"};
+        std::string t = signs[rng() % std::size(signs)];
+        int places = 1 + int(rng() % 17);
+        for (int k = 0; k < places; k++)
+            t += char('0' + (rng() % 4 ? rng() % 10 : 0));
+        if (rng() % 4)
+            t.insert(t.size() - rng() % (size_t(places) + 1), ".");
+        switch (rng() % 4) {
+        case 0: break;
+        case 1:
+            t += "e" + std::string(rng() % 2 ? "-" : "+") + std::to_string(rng() % 10) +
+                 std::to_string(rng() % 10);
+            break;
+        case 2: t += "E" + std::to_string(rng() % 100); break;
+        default: t += "e-" + std::to_string(rng() % 1000); break;
+        }
+        expect_like_strtof(t);
+    }
 }
 
 } // namespace

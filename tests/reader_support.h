@@ -1,0 +1,66 @@
+// A reader over a pipe whose reads the test cuts: shared by the tests of the reader and of
+// the input built on it.
+#pragma once
+
+#include "lettore.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// A pipe fed by a thread that writes the next piece only once the reader has taken every
+// byte of the one before, so that no read sees more than one piece: the test decides where
+// the reads are cut, whatever the timing. Then the writing end closes: the input ends. A
+// reader that stops early leaves the rest unwritten.
+struct Pieces {
+    int fd[2] = {-1, -1};
+    std::atomic<bool> done{false};
+    std::thread feeder;
+    explicit Pieces(const std::vector<std::string> &pieces)
+    {
+        EXPECT_EQ(pipe2(fd, O_CLOEXEC), 0);
+        feeder = std::thread([this, pieces] {
+            for (const std::string &s : pieces) {
+                EXPECT_EQ(write(fd[1], s.data(), s.size()), ssize_t(s.size()));
+                for (int unread; !done && ioctl(fd[1], FIONREAD, &unread) == 0 && unread > 0;)
+                    usleep(100);
+                if (done)
+                    break;
+            }
+            close(fd[1]);
+        });
+    }
+    ~Pieces()
+    {
+        done = true;
+        feeder.join();
+        close(fd[0]);
+    }
+    int reader() const { return fd[0]; }
+};
+
+struct Reader {
+    std::vector<char> buf;
+    lettore l;
+    Reader(int fd, size_t cap, scrittore *tied = nullptr) : buf(cap + lettore_coda)
+    {
+        l = {.fd = fd,
+             .err = 0,
+             .esaurito = false,
+             .eco = false,
+             .buf = buf.data(),
+             .cap = cap,
+             .pos = 0,
+             .len = 0,
+             .legato = tied,
+             .tok = buf.data(),
+             .tok_n = 0,
+             .dopo = '\0'};
+    }
+};
