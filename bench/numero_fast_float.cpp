@@ -1,8 +1,10 @@
-// The program's parsing with its decimal fast path done by fast_float instead, so that the
+// The program's parsing with its decimal fast paths done by fast_float instead, so that the
 // benchmark can time the whole program both ways. Not part of the program.
 #define analizza_decimale analizza_decimale_proprio
+#define analizza_breve analizza_breve_proprio
 #include "../src/numero.cpp"
 #undef analizza_decimale
+#undef analizza_breve
 
 #include <fast_float/fast_float.h>
 
@@ -18,3 +20,5 @@ const char *analizza_decimale(const char *p, float *v)
     auto r = fast_float::from_chars(q, e, *v);
     return r.ec == std::errc{} ? r.ptr : nullptr;
 }
+
+const char *analizza_breve(const char *p, float *v) { return analizza_decimale(p, v); }

@@ -100,6 +100,12 @@ constexpr int k_tetto = 63;
 constexpr int decimali = 6;
 constexpr uint32_t milione = 1000000;
 
+// 10^1 to 10^6 units, in millionths: each one that a value reaches is one more digit. The
+// units of the short case, 2^23 at the most once rounded, have seven digits at the most.
+inline constexpr uint64_t soglie_intere[] = {10000000,    100000000,    1000000000,
+                                             10000000000, 100000000000, 1000000000000};
+static_assert(UINT64_C(1) << frazione_bit < 10000000, "seven digits hold the units of the short case");
+
 // Writes x widened to double exactly as printf("%f") does, touching f_max bytes at the
 // most; returns the end of the text. A float below 2^23 is m * 2^-k with m below 2^24 and
 // k >= 1, and its "%f" is the millionths m * 10^6 / 2^k (below 2^44) rounded half to even,
@@ -122,7 +128,14 @@ inline char *scrivi_f(char *p, float x)
     uint64_t intera, frazione; // the units below 2^23, so eight digits do
     due_volte_otto_cifre(uint32_t(milionesimi / milione), uint32_t(milionesimi % milione), &intera,
                          &frazione);
-    p = scrivi_cifre(p, intera);
+    // How many digits the units have, from compares alone: where the next text starts then
+    // does not wait for the digits themselves.
+    int n = 1;
+    for (uint64_t soglia : soglie_intere)
+        n += milionesimi >= soglia;
+    intera >>= 8 * (8 - n); // the leading zeros are the lowest bytes
+    memcpy(p, &intera, sizeof intera);
+    p += n;
     *p = '.';
     // The six decimals are the last six of eight digits: the two leading zeros shift out.
     frazione >>= 8 * (8 - decimali);
