@@ -130,10 +130,12 @@ inline char *scrivi_f(char *p, float x)
                          &frazione);
     // How many digits the units have, from compares alone: where the next text starts then
     // does not wait for the digits themselves.
+    // Six compares once unrolled: std::count_if, which the checker would have, becomes a loop
+    // with branches in GCC's hands.
     int n = 1;
     for (uint64_t soglia : soglie_intere)
-        n += milionesimi >= soglia;
-    intera >>= 8 * (8 - n); // the leading zeros are the lowest bytes
+        n += milionesimi >= soglia; // cppcheck-suppress useStlAlgorithm
+    intera >>= 8 * (8 - n);         // the leading zeros are the lowest bytes
     memcpy(p, &intera, sizeof intera);
     p += n;
     *p = '.';

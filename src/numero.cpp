@@ -207,7 +207,7 @@ const char *analizza_breve(const char *p, float *v)
     int e = int(e0 * 10 + e1);
     unsigned dove = esp ? unsigned(r + 2 - p) : m; // where the number ends
     bool due_cifre = (e0 <= 9) & (e1 <= 9) & (e2 > 9);
-    bool breve = (m != segno + punto) & (m < finestra) & (dove == fine) & (due_cifre | !esp);
+    bool breve = (m != segno + punto) & (m < finestra) & (dove == fine) & (due_cifre | (esp == 0));
     // The digits up to m, each decimal ten times over, as if it stood one place to its left:
     // over the point the digits are one run, and their sum is w * 10^k for some k. The units
     // digit, at i - 1, weighs 10^(16 - i), so the value is the sum times 10^(i - 16 + exponent).
