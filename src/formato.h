@@ -128,10 +128,9 @@ inline char *scrivi_f(char *p, float x)
     uint64_t intera, frazione; // the units below 2^23, so eight digits do
     due_volte_otto_cifre(uint32_t(milionesimi / milione), uint32_t(milionesimi % milione), &intera,
                          &frazione);
-    // How many digits the units have, from compares alone: where the next text starts then
-    // does not wait for the digits themselves.
-    // Six compares once unrolled: std::count_if, which the checker would have, becomes a loop
-    // with branches in GCC's hands.
+    // How many digits the units have, from six compares once unrolled, so that where the next
+    // text starts does not wait for the digits themselves (std::count_if, which the checker
+    // would have, becomes a loop with branches in GCC's hands).
     int n = 1;
     for (uint64_t soglia : soglie_intere)
         n += milionesimi >= soglia; // cppcheck-suppress useStlAlgorithm

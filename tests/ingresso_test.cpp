@@ -20,19 +20,19 @@ TEST(Ingresso, ElementsCutAtEveryByteAcrossReads)
 {
     struct Case {
         std::string text;
-        std::vector<std::string> want; // the tokens read as numbers, then one refused if any
-        bool refused;
+        std::vector<std::string> want; // the tokens read as numbers
+        std::string refused;           // the token refused after them, if any
     } cases[] = {
         {.text = "-499094 54745.39 -0.739047 4.8120e-14\n6.58385337e+34 0 -0 .5 5.\n",
          .want = {"-499094", "54745.39", "-0.739047", "4.8120e-14", "6.58385337e+34", "0", "-0", ".5", "5."},
-         .refused = false},
+         .refused = ""},
         {.text = "1e5 1E+300 0x1p-3 inf 123456789012345678901 1.5e-45\t+7\r\n",
          .want = {"1e5", "1E+300", "0x1p-3", "inf", "123456789012345678901", "1.5e-45", "+7"},
-         .refused = false},
-        {.text = "2.5 3.25e+01x 4", .want = {"2.5", "3.25e+01x"}, .refused = true},
-        {.text = "2.5 1.5e+123 4", .want = {"2.5", "1.5e+123", "4"}, .refused = false},
-        {.text = "7 1e+0", .want = {"7", "1e+0"}, .refused = false},
-        {.text = "8 -", .want = {"8", "-"}, .refused = true},
+         .refused = ""},
+        {.text = "2.5 3.25e+01x 4", .want = {"2.5"}, .refused = "3.25e+01x"},
+        {.text = "2.5 1.5e+123 4", .want = {"2.5", "1.5e+123", "4"}, .refused = ""},
+        {.text = "7 1e+0", .want = {"7", "1e+0"}, .refused = ""},
+        {.text = "8 -", .want = {"8"}, .refused = "-"},
     };
     const size_t cap = 24;
     for (const Case &c : cases) {
@@ -45,20 +45,16 @@ TEST(Ingresso, ElementsCutAtEveryByteAcrossReads)
             r.buf[0] = '\0';
             for (const std::string &tok : c.want) {
                 float x = 42.0f;
-                esito e = leggi_elem(r.l, &x);
-                bool last_refused = c.refused && &tok == &c.want.back();
-                if (last_refused) {
-                    EXPECT_EQ(e, esito::non_valido) << tok;
-                    EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), tok);
-                    EXPECT_EQ(bits(x), bits(42.0f));
-                } else {
-                    ASSERT_EQ(e, esito::ok) << tok;
-                    EXPECT_EQ(bits(x), bits(strtof(tok.c_str(), nullptr))) << tok;
-                }
+                ASSERT_EQ(leggi_elem(r.l, &x), esito::ok) << tok;
+                EXPECT_EQ(bits(x), bits(strtof(tok.c_str(), nullptr))) << tok;
             }
-            if (!c.refused) {
-                float x;
+            float x = 42.0f;
+            if (c.refused.empty()) {
                 EXPECT_EQ(leggi_elem(r.l, &x), esito::manca);
+            } else {
+                EXPECT_EQ(leggi_elem(r.l, &x), esito::non_valido);
+                EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), c.refused);
+                EXPECT_EQ(bits(x), bits(42.0f));
             }
         }
     }
