@@ -1,6 +1,7 @@
 #include "formato.h"
 
 #include <array>
+#include <cmath>
 
 // 10^8: what one word of digits holds.
 constexpr uint32_t cento_milioni = 100000000;
@@ -8,7 +9,7 @@ constexpr uint32_t cento_milioni = 100000000;
 // Stores the eight digits of a word; returns the end.
 static char *metti(char *p, uint64_t cifre)
 {
-    memcpy(p, &cifre, sizeof cifre);
+    salva_le64(p, cifre);
     return p + sizeof cifre;
 }
 
@@ -80,10 +81,21 @@ static char *scrivi_grande(char *p, uint32_t m, int e)
 // shift into 64 bits; only larger ones need the long multiplication.
 constexpr int shift_max = 64 - 24;
 
+// Whether the NaN of bits b is still negative once widened to double, as printf sees it: the
+// machine decides, and RISC-V's widening gives the positive NaN whatever the sign was.
+static uint32_t segno_nan_esteso(uint32_t b)
+{
+    float x;
+    memcpy(&x, &b, sizeof x);
+    return std::signbit(double(x));
+}
+
 char *scrivi_f_grande(char *p, uint32_t b)
 {
     uint32_t esp = b >> frazione_bit & esp_maschera, m = b & frazione_maschera;
     if (esp == esp_maschera) { // all ones: an infinity, or a NaN if any fraction bit is set
+        if (m)
+            p -= (b >> 31) - segno_nan_esteso(b); // takes back the sign that widening drops
         memcpy(p, m ? "nan" : "inf", 3);
         return p + 3;
     }

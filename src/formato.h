@@ -3,15 +3,11 @@
 // writer may touch a few bytes past its text, within the room its budget names. No allocation.
 #pragma once
 
-#include <bit>
+#include "ordine.h"
+#include "simd.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-static_assert(std::endian::native == std::endian::little, "digit words hold the first digit lowest");
 
 // What scrivi_u64 touches at the most: the 20 digits of 2^64 - 1. It stores whole words of
 // eight digits, so a shorter number may touch up to eight bytes; never more than its text
@@ -25,7 +21,7 @@ constexpr int f_max = 1 + 39 + 1 + 6;
 static_assert(1 + 8 + 1 + 8 <= f_max, "the word stores of the short case stay within the budget");
 
 // "SWAR" digits: the eight decimal digits of v < 10^8 as ASCII in one word, the first digit
-// in its lowest byte. v is split into halves, the halves into quarters and the quarters into
+// in its lowest byte, so that salva_le64 stores them in reading order. v is split into halves, the halves into quarters and the quarters into
 // digits, in all lanes at once, dividing by multiplying with a rounded reciprocal (Granlund
 // and Montgomery): x / 100 == x * 10486 >> 20 for x < 10^4, x / 10 == x * 103 >> 10 for
 // x < 100.
@@ -45,7 +41,7 @@ inline uint64_t otto_cifre(uint32_t v)
 // (x / 100 == (x * 5243 >> 16) >> 3 for x < 10^4, x / 10 == x * 6554 >> 16 for x < 100).
 inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t *db)
 {
-#if defined(__SSE2__)
+#if INC_VETT_SSE2
     const __m128i x = _mm_set_epi64x(b, a);
     __m128i alte = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(109951163)), 40);
     __m128i basse = _mm_sub_epi64(x, _mm_mul_epu32(alte, _mm_set1_epi64x(10000)));
@@ -56,8 +52,8 @@ inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t 
     __m128i d = _mm_mulhi_epu16(coppie, _mm_set1_epi16(6554));
     __m128i u = _mm_sub_epi16(coppie, _mm_mullo_epi16(d, _mm_set1_epi16(10)));
     __m128i cifre = _mm_add_epi8(_mm_or_si128(d, _mm_slli_epi16(u, 8)), _mm_set1_epi8('0'));
-    *da = uint64_t(_mm_cvtsi128_si64(cifre));
-    *db = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(cifre, cifre)));
+    *da = corsia_bassa(cifre);
+    *db = corsia_alta(cifre);
 #else
     *da = otto_cifre(a);
     *db = otto_cifre(b);
@@ -71,8 +67,7 @@ inline char *scrivi_cifre(char *p, uint64_t w)
     // The leading zero digits are the lowest bytes that equal '0': a trailing-zero count of
     // the word less '0' finds them, and the bit of the last digit keeps it even when zero.
     int zeri = __builtin_ctzll((w ^ ascii) | ultima) / 8;
-    w >>= 8 * zeri;
-    memcpy(p, &w, sizeof w);
+    salva_le64(p, w >> 8 * zeri);
     return p + sizeof w - zeri;
 }
 
@@ -134,12 +129,10 @@ inline char *scrivi_f(char *p, float x)
     int n = 1;
     for (uint64_t soglia : soglie_intere)
         n += milionesimi >= soglia; // cppcheck-suppress useStlAlgorithm
-    intera >>= 8 * (8 - n);         // the leading zeros are the lowest bytes
-    memcpy(p, &intera, sizeof intera);
+    salva_le64(p, intera >> 8 * (8 - n)); // the leading zeros are the lowest bytes
     p += n;
     *p = '.';
     // The six decimals are the last six of eight digits: the two leading zeros shift out.
-    frazione >>= 8 * (8 - decimali);
-    memcpy(p + 1, &frazione, sizeof frazione);
+    salva_le64(p + 1, frazione >> 8 * (8 - decimali));
     return p + 1 + decimali;
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "formato.h"
+#include "ordine.h"
 
 #include <cstdint>
-#include <cstring>
 
 // The digits are held one a byte, the last in the lowest, each as digit + 0xf6: a 9 is then
 // 0xff, so adding 1 to the word carries through the trailing nines by itself, leaving them
@@ -44,7 +44,7 @@ inline char *scrivi_indice(char *p, const contatore &c)
     if (c.valore >= indice_tetto)
         return scrivi_u64(p, c.valore);
     int vuoti = 8 * (8 - c.n_cifre); // the bits of the unused bytes
-    uint64_t a = __builtin_bswap64(c.cifre - (ascii_bias * ogni_byte >> vuoti)) >> vuoti;
-    memcpy(p, &a, sizeof a);
+    // Reversed, the first digit is the lowest byte, as salva_le64 stores it first.
+    salva_le64(p, __builtin_bswap64(c.cifre - (ascii_bias * ogni_byte >> vuoti)) >> vuoti);
     return p + c.n_cifre;
 }

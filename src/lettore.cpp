@@ -1,5 +1,7 @@
 #include "lettore.h"
 
+#include "ordine.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,14 +16,13 @@ static size_t fine_token(const char *b, size_t i, size_t len)
 {
     const uint64_t uno = 0x0101010101010101, alti = 0x8080808080808080;
     while (i + sizeof(uint64_t) <= len) {
-        uint64_t x;
-        memcpy(&x, b + i, sizeof x);
+        uint64_t x = carica_le64(b + i);
         uint64_t sotto = (x - uno * '!') & ~x & alti;
         if (!sotto) {
             i += sizeof x;
             continue;
         }
-        i += size_t(__builtin_ctzll(sotto)) / 8; // little-endian: the lowest byte comes first
+        i += size_t(__builtin_ctzll(sotto)) / 8; // the lowest byte comes first
         if (spazio(b[i]))
             return i;
         i++; // a control byte that is no white space belongs to the token

@@ -1,13 +1,11 @@
 #include "numero.h"
 
+#include "simd.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 esito analizza_conteggio(const char *p, const char *e, int32_t *v)
 {
@@ -142,7 +140,7 @@ const char *analizza_decimale(const char *p, float *v)
     return p;
 }
 
-#if defined(__SSE2__)
+#if INC_VETT_SSE2
 
 // The short forms in one pass over a window of 16 bytes, each byte class a bit mask, so that
 // no branch depends on how many digits each part of the number has: such branches go one way
@@ -179,7 +177,7 @@ static int64_t somma_cifre(__m128i c)
         _mm_mullo_epi16(_mm_and_si128(c, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)), _mm_srli_epi16(c, 8));
     __m128i quattro = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
     __m128i otto = _mm_add_epi64(_mm_mul_epu32(quattro, _mm_set1_epi64x(10000)), _mm_srli_epi64(quattro, 32));
-    int64_t alti = _mm_cvtsi128_si64(otto), bassi = _mm_cvtsi128_si64(_mm_unpackhi_epi64(otto, otto));
+    int64_t alti = int64_t(corsia_bassa(otto)), bassi = int64_t(corsia_alta(otto));
     return alti * 100000000 + bassi;
 }
 

@@ -10,7 +10,11 @@ constexpr size_t soglia = 4 * pagina_grande;
 
 float *alloca_vettore(int32_t n)
 {
-    size_t byte = size_t(n) * sizeof(float);
+    // Where size_t has 32 bits, a count of 2^30 or more has more bytes than it holds: such a
+    // request cannot be met, rather than wrap around to a small block.
+    size_t byte;
+    if (n < 0 || __builtin_mul_overflow(size_t(n), sizeof(float), &byte))
+        return nullptr;
     auto *v = static_cast<float *>(malloc(byte));
     if (v && byte >= soglia) {
         // Only whole huge pages inside the block: its first and last pieces stay as they are.

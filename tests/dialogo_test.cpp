@@ -26,24 +26,40 @@ namespace {
 
 const std::string &prompt = first_prompt;
 
-// The program, or the program under a wrapper such as valgrind (INC_VETT_WRAPPER).
-std::vector<std::string> command()
+// The words of a command line in s, split at spaces.
+void append_words(std::vector<std::string> &argv, const std::string &s)
+{
+    for (size_t i = 0; i < s.size();) {
+        size_t j = s.find(' ', i);
+        if (j == std::string::npos)
+            j = s.size();
+        if (j > i)
+            argv.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+}
+
+// Cross-built, the programs run under the emulator that runs the tests.
+#if defined(INC_VETT_EMULATOR)
+constexpr const char *emulator = INC_VETT_EMULATOR;
+#else
+constexpr const char *emulator = nullptr;
+#endif
+
+// A program of the build, under a wrapper such as valgrind (INC_VETT_WRAPPER) and the
+// emulator if there are any.
+std::vector<std::string> command_for(const char *program)
 {
     std::vector<std::string> argv;
-    if (const char *w = getenv("INC_VETT_WRAPPER")) {
-        std::string s = w;
-        for (size_t i = 0; i < s.size();) {
-            size_t j = s.find(' ', i);
-            if (j == std::string::npos)
-                j = s.size();
-            if (j > i)
-                argv.push_back(s.substr(i, j - i));
-            i = j + 1;
-        }
-    }
-    argv.push_back(INC_VETT_BIN);
+    if (const char *w = getenv("INC_VETT_WRAPPER"))
+        append_words(argv, w);
+    if (emulator)
+        append_words(argv, emulator);
+    argv.push_back(program);
     return argv;
 }
+
+std::vector<std::string> command() { return command_for(INC_VETT_BIN); }
 
 bool wrapped() { return getenv("INC_VETT_WRAPPER") != nullptr; }
 
@@ -65,6 +81,7 @@ struct Result {
 constexpr int closed = -2;
 
 struct Options {
+    const char *program = INC_VETT_BIN;
     int stdout_fd = -1; // instead of a pipe: /dev/full, say, or closed
     int stdin_fd = -1;  // instead of a pipe
     rlim_t address_space = 0;
@@ -103,7 +120,7 @@ Result run(const std::string &input, const Options &o = {})
     if (o.nonblocking)
         for (int fd : {in[0], out[1], err[1]})
             set_nonblock(fd);
-    pid_t pid = spawn(command(), o.stdin_fd >= 0 ? o.stdin_fd : in[0],
+    pid_t pid = spawn(command_for(o.program), o.stdin_fd >= 0 ? o.stdin_fd : in[0],
                       o.stdout_fd == closed ? -1
                       : o.stdout_fd >= 0    ? o.stdout_fd
                                             : out[1],
@@ -284,27 +301,17 @@ TEST(Dialogo, Table)
     }
 }
 
-TEST(Dialogo, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
-{
-    // Output of well-formed input is what the C library prints, byte for byte.
-    const std::vector<std::string> elems = {
-        "123456789", "16777216", "0.1",          "-1",        "-0.5",
-        "0",         "-0",       "3.4028235e38", "1e39",      "-1e39",
-        "1e-50",     "-1e-50",   "0x1.8p3",      "inf",       "-Infinity",
-        "nan",       "-nan",     "nan(123)",     "0.0078125", "1.000000059604644775390625",
-        "-16777217",
-    };
-    std::string in = std::to_string(elems.size());
-    for (const std::string &e : elems)
-        in += "\n" + e;
-    Result r = run(in);
-    EXPECT_EQ(r.out, reference(elems));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\nElem 0: 123456792.000000 "), std::string::npos);
-}
+// The description's edge cases and the specials, as elements.
+const std::vector<std::string> edge_elements = {
+    "123456789", "16777216", "0.1",          "-1",        "-0.5",
+    "0",         "-0",       "3.4028235e38", "1e39",      "-1e39",
+    "1e-50",     "-1e-50",   "0x1.8p3",      "inf",       "-Infinity",
+    "nan",       "-nan",     "nan(123)",     "0.0078125", "1.000000059604644775390625",
+    "-16777217",
+};
 
-TEST(Dialogo, MatchesTheCLibraryOnGeneratedInput)
+// 30000 elements as printf writes floats of every kind, and amounts of two decimals.
+std::vector<std::string> generated_elements()
 {
     std::mt19937_64 rng(4);
     const char *formats[] = {"%.0f", "%.2f", "%.6f", "%.9g", "%e", "%a", "%+.3g"};
@@ -321,12 +328,68 @@ TEST(Dialogo, MatchesTheCLibraryOnGeneratedInput)
         snprintf(s, sizeof s, formats[rng() % std::size(formats)], double(x));
         elems.push_back(s);
     }
+    return elems;
+}
+
+// The count and the elements, seven a line.
+std::string input_of(const std::vector<std::string> &elems)
+{
     std::string in = std::to_string(elems.size());
     for (size_t i = 0; i < elems.size(); i++)
         in += (i % 7 ? " " : "\n") + elems[i];
-    Result r = run(in + "\n");
+    return in + "\n";
+}
+
+TEST(Dialogo, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
+{
+    // Output of well-formed input is what the C library prints, byte for byte.
+    Result r = run(input_of(edge_elements));
+    EXPECT_EQ(r.out, reference(edge_elements));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\nElem 0: 123456792.000000 "), std::string::npos);
+}
+
+TEST(Dialogo, MatchesTheCLibraryOnGeneratedInput)
+{
+    const std::vector<std::string> elems = generated_elements();
+    Result r = run(input_of(elems));
     EXPECT_TRUE(r.out == reference(elems)) << "output differs from the C library's";
     EXPECT_EQ(r.status, 0);
+}
+
+TEST(Dialogo, MatchesTheStdioVersionBuiltForThisMachine)
+{
+    // The plain scanf/printf dialogue, built by the same compiler for the same machine, on
+    // the well-formed inputs above. glibc's scanf leaves the input after "nan(123)" unread.
+    std::vector<std::string> edges = edge_elements;
+    std::erase(edges, "nan(123)");
+    const std::string inputs[] = {"3\n1.5\n-2\n10\n", "3 1.5 -2 10", "0", input_of(edges),
+                                  input_of(generated_elements())};
+    for (const std::string &in : inputs) {
+        SCOPED_TRACE(testing::PrintToString(in.substr(0, 60)));
+        Result ours = run(in), stdio = run(in, {.program = STDIO_DIALOGUE_BIN});
+        EXPECT_EQ(stdio.status, 0);
+        EXPECT_TRUE(ours.out == stdio.out) << "output differs from the stdio version's";
+        EXPECT_EQ(ours.status, 0);
+    }
+}
+
+TEST(Dialogo, ACountWhoseByteSizeExceedsSizeTIsRefused)
+{
+    if (sizeof(size_t) > sizeof(uint32_t))
+        GTEST_SKIP() << "a 64-bit size_t holds the byte size of every count";
+    // 2^30 elements are 2^32 bytes: one more than a 32-bit size_t holds, not a block of 0.
+    std::string numbers;
+    for (int i = 0; i < 300000; i++)
+        numbers += "1 ";
+    for (const char *count : {"1073741824", "1073741825", "2147483647"}) {
+        SCOPED_TRACE(count);
+        Result r = run(std::string(count) + "\n" + numbers);
+        EXPECT_TRUE(r.out == prompt) << "the prompt and " << r.out.size() - prompt.size() << " bytes more";
+        EXPECT_EQ(r.err, "Out of memory!\n");
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 TEST(Dialogo, LostOutputIsAnError)
@@ -358,8 +421,8 @@ TEST(Dialogo, ReadErrorIsReported)
 
 TEST(Dialogo, RefusedAllocation)
 {
-    if (wrapped())
-        GTEST_SKIP() << "a wrapper needs more address space than the limit leaves";
+    if (wrapped() || emulator)
+        GTEST_SKIP() << "a wrapper or an emulator needs more address space than the limit leaves";
     // 4 GB cannot be had within 256 MiB of address space.
     Result r = run("1000000000\n1 2 3\n", {.address_space = rlim_t(256) << 20});
     EXPECT_EQ(r.out, prompt);
@@ -371,8 +434,8 @@ TEST(Dialogo, RefusedAllocation)
 
 TEST(Dialogo, HugeVectorIsTouchedOnlyAsElementsArrive)
 {
-    if (wrapped() || sanitized)
-        GTEST_SKIP() << "the wrapper's or sanitizer's own memory would be measured";
+    if (wrapped() || sanitized || emulator)
+        GTEST_SKIP() << "the wrapper's, sanitizer's or emulator's own memory would be measured";
     Result r = run("500000000\n1 2 3\n");
     EXPECT_EQ(r.err, "Invalid input: element 3 is missing\n");
     EXPECT_EQ(r.status, 1);
@@ -419,8 +482,8 @@ TEST(Dialogo, NonBlockingPipesLoseNothing)
 
 TEST(Dialogo, WaitingForInputCostsNoProcessorTime)
 {
-    if (wrapped() || sanitized)
-        GTEST_SKIP() << "the wrapper's own start-up would be measured";
+    if (wrapped() || sanitized || emulator)
+        GTEST_SKIP() << "the wrapper's, sanitizer's or emulator's own start-up would be measured";
     // Half a second with nothing to read on a non-blocking pipe: a busy loop would spend it.
     Result r = run("1 2", {.nonblocking = true, .input_pause_ms = 500});
     EXPECT_EQ(r.out, prompt + "\nElem 0:  \nElem 0: 3.000000 ");
@@ -470,8 +533,8 @@ rlim_t smallest_address_space(const std::vector<std::string> &argv)
 
 TEST(Dialogo, RunsInTheAddressSpaceOfAPlainStdioVersion)
 {
-    if (wrapped() || sanitized)
-        GTEST_SKIP() << "a wrapper or a sanitizer needs address space of its own";
+    if (wrapped() || sanitized || emulator)
+        GTEST_SKIP() << "a wrapper, a sanitizer or an emulator needs address space of its own";
     rlim_t stdio = smallest_address_space({STDIO_DIALOGUE_BIN}), ours = smallest_address_space(command());
     RecordProperty("stdio_kib", int(stdio >> 10));
     RecordProperty("ours_kib", int(ours >> 10));

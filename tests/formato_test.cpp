@@ -1,6 +1,8 @@
 // Writing numbers as printf("%f") does, against the C library's own snprintf.
 #include "formato.h"
 
+#include "ordine.h"
+
 #include "support.h"
 
 #include <cmath>
@@ -34,7 +36,7 @@ TEST(Formato, Table)
 {
     struct Case {
         float in;
-        const char *want;
+        const char *want; // nullptr: as this machine's printf, which decides a NaN's sign
     } cases[] = {
         {2.5f, "2.500000"},
         {-1.0f, "-1.000000"},
@@ -53,12 +55,14 @@ TEST(Formato, Table)
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},
         {std::numeric_limits<float>::quiet_NaN(), "nan"},
-        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+        // Widening a NaN to double keeps its sign on x86 and ARM, not on MIPS and RISC-V.
+        {-std::numeric_limits<float>::quiet_NaN(), nullptr},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.want);
-        EXPECT_EQ(ours(c.in), c.want);
-        EXPECT_EQ(printf_f(c.in), c.want); // the table itself is what printf says
+        std::string want = c.want ? c.want : printf_f(c.in);
+        SCOPED_TRACE(want);
+        EXPECT_EQ(ours(c.in), want);
+        EXPECT_EQ(printf_f(c.in), want); // the table itself is what printf says
     }
 }
 
@@ -73,8 +77,7 @@ TEST(Formato, BothLanesGiveTheDigitsOfEveryValueBelow1e8)
         }
     }
     char s[8];
-    uint64_t w = otto_cifre(1234567);
-    memcpy(s, &w, sizeof w);
+    salva_le64(s, otto_cifre(1234567));
     EXPECT_EQ(std::string(s, 8), "01234567"); // and the scalar one is the reference for text
 }
 

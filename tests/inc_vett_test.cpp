@@ -55,12 +55,16 @@ TEST(IncVett, TableOfValuesWithGuards)
     }
 }
 
-TEST(IncVett, NanStaysNanWithItsSign)
+TEST(IncVett, NanStaysNan)
 {
-    float v[2] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    // Whether a sum keeps a NaN's sign is the machine's affair (MIPS and RISC-V give their
+    // positive default NaN): its own sum, not folded by the compiler, is the reference.
+    volatile float nan = std::numeric_limits<float>::quiet_NaN(), negative = -nan;
+    float v[2] = {nan, negative};
     inc_vett(v, 2);
     EXPECT_TRUE(std::isnan(v[0]) && !std::signbit(v[0]));
-    EXPECT_TRUE(std::isnan(v[1]) && std::signbit(v[1]));
+    EXPECT_TRUE(std::isnan(v[1]));
+    EXPECT_EQ(std::signbit(v[1]), std::signbit(negative + 1.0f));
 }
 
 TEST(IncVett, ZeroOrNegativeCountTouchesNothing)

@@ -1,0 +1,34 @@
+// Words of eight bytes in memory, in a named byte order: the first byte in memory is the
+// word's lowest (little-endian), whatever the machine's own order. One plain load or store on
+// a little-endian machine, with a byte swap on a big-endian one. No allocation.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a word's bytes are in one order or its reverse");
+
+// The word whose bytes in memory are those of x, read in little-endian order.
+inline uint64_t le64(uint64_t x)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return __builtin_bswap64(x);
+    return x;
+}
+
+// The eight bytes at p, the first the lowest.
+inline uint64_t carica_le64(const char *p)
+{
+    uint64_t x;
+    memcpy(&x, p, sizeof x);
+    return le64(x);
+}
+
+// Stores x at p, its lowest byte first.
+inline void salva_le64(char *p, uint64_t x)
+{
+    x = le64(x);
+    memcpy(p, &x, sizeof x);
+}

@@ -1,0 +1,31 @@
+// Which vector instructions this build uses, decided here alone: SSE2 where the target has it
+// (every x86-64, and 32-bit x86 built with -msse2) unless INC_VETT_PORTABLE asks for the
+// portable path; every SSE2 routine has its portable twin beside it. No allocation.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(INC_VETT_PORTABLE)
+#define INC_VETT_SSE2 1
+#include <emmintrin.h>
+#else
+#define INC_VETT_SSE2 0
+#endif
+
+#if INC_VETT_SSE2
+// The low 64-bit lane of x: one move on x86-64; through memory on 32-bit x86, which has no
+// 64-bit general register to move it to.
+inline uint64_t corsia_bassa(__m128i x)
+{
+#if defined(__x86_64__)
+    return uint64_t(_mm_cvtsi128_si64(x));
+#else
+    uint64_t r;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(&r), x);
+    return r;
+#endif
+}
+
+// The high 64-bit lane of x.
+inline uint64_t corsia_alta(__m128i x) { return corsia_bassa(_mm_unpackhi_epi64(x, x)); }
+#endif
