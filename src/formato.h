@@ -21,10 +21,10 @@ constexpr int f_max = 1 + 39 + 1 + 6;
 static_assert(1 + 8 + 1 + 8 <= f_max, "the word stores of the short case stay within the budget");
 
 // "SWAR" digits: the eight decimal digits of v < 10^8 as ASCII in one word, the first digit
-// in its lowest byte, so that salva_le64 stores them in reading order. v is split into halves, the halves into quarters and the quarters into
-// digits, in all lanes at once, dividing by multiplying with a rounded reciprocal (Granlund
-// and Montgomery): x / 100 == x * 10486 >> 20 for x < 10^4, x / 10 == x * 103 >> 10 for
-// x < 100.
+// in its lowest byte, where salva_le64 stores it first. v is split into halves, the halves
+// into quarters and the quarters into digits, in all lanes at once, dividing by multiplying
+// with a rounded reciprocal (Granlund and Montgomery): x / 100 == x * 10486 >> 20 for
+// x < 10^4, x / 10 == x * 103 >> 10 for x < 100.
 inline uint64_t otto_cifre(uint32_t v)
 {
     const uint64_t quarti = 0x0000007f0000007f, cifre = 0x000f000f000f000f, ascii = 0x3030303030303030;
@@ -129,7 +129,8 @@ inline char *scrivi_f(char *p, float x)
     int n = 1;
     for (uint64_t soglia : soglie_intere)
         n += milionesimi >= soglia; // cppcheck-suppress useStlAlgorithm
-    salva_le64(p, intera >> 8 * (8 - n)); // the leading zeros are the lowest bytes
+    // The leading zeros are the lowest bytes.
+    salva_le64(p, intera >> 8 * (8 - n));
     p += n;
     *p = '.';
     // The six decimals are the last six of eight digits: the two leading zeros shift out.
