@@ -1,15 +1,12 @@
 #include "console.h"
 
-#include "messaggi.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 // The input buffer is also the longest token, less one byte; the output buffer is what one
-// write(2) carries; the error buffer holds the longest message.
+// write(2) carries.
 constexpr size_t in_cap = size_t(1) << 16;
 constexpr size_t out_cap = size_t(1) << 18;
-constexpr size_t err_cap = 256;
 
 static char in_buf[in_cap + lettore_coda];
 static char out_buf[out_cap];
@@ -47,12 +44,9 @@ void apri_console(console &c, int fd_in, int fd_out, int fd_err)
     in_buf[0] = '\0';
 }
 
-int chiudi_console(console &c, int stato)
+bool chiudi_console(console &c)
 {
-    if (!svuota(c.out)) {
-        msg_scrittura(c);
-        stato = 1;
-    }
+    bool ok = svuota(c.out);
     svuota(c.err);
-    return stato;
+    return ok;
 }

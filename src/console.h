@@ -1,11 +1,16 @@
 // Standard input, output and error of one run: a reader tied to the buffered output, and
-// messages. They live in static storage, so opening them cannot fail. Closing writes out
-// what is buffered and turns a failed write into the exit status, as fshut does. No
-// allocation; one console at a time.
+// the buffer of messages. They live in static storage, so opening them cannot fail. Closing
+// writes out what is buffered and says whether standard output took it all, as fshut does.
+// No allocation; one console at a time.
 #pragma once
 
 #include "lettore.h"
 #include "scrittore.h"
+
+#include <cstddef>
+
+// Standard error's buffer: a message goes out in one write if it fits.
+constexpr size_t err_cap = 256;
 
 struct console {
     lettore in;
@@ -18,6 +23,6 @@ struct console {
 // its output.
 void apri_console(console &c, int fd_in, int fd_out, int fd_err);
 
-// Writes out standard output and then standard error; a write that failed on standard
-// output gets its one line and makes the status 1. Returns the exit status.
-int chiudi_console(console &c, int stato);
+// Writes out standard output and then standard error; false if any write to standard
+// output failed, with its errno in c.out.err.
+bool chiudi_console(console &c);

@@ -78,5 +78,9 @@ int dialogo(int fd_in, int fd_out, int fd_err)
         msg_conteggio(c, r);
     else
         stato = elabora(c, n);
-    return chiudi_console(c, stato);
+    if (!chiudi_console(c)) { // a failed write is the one line to report
+        msg_scrittura(c);
+        stato = fallito;
+    }
+    return stato;
 }

@@ -2,99 +2,110 @@
 
 #include <cstring>
 
-// A token is quoted up to this many bytes, then "...".
+// The texts of standard error, as printed: %d stands for the element's index, '%s' for the
+// token quoted, %m for the system's reason (as glibc's printf has it).
+static const char conteggio_manca[] = "Invalid input: the number of elements is missing\n";
+static const char conteggio_non_valido[] = "Invalid input: '%s' is not a number of elements\n";
+static const char elem_manca[] = "Invalid input: element %d is missing\n";
+static const char elem_non_valido[] = "Invalid input: element %d: '%s' is not a number\n";
+static const char memoria[] = "Out of memory!\n";
+static const char errore_lettura[] = "Read error: %m\n";
+static const char errore_scrittura[] = "Write error: %m\n";
+
+// A token is quoted up to this many bytes, then "...". Every other byte as \xNN, it is the
+// longest part of the longest message, which the error buffer holds whole.
 constexpr size_t citato_max = 40;
+constexpr size_t citato_byte = sizeof "\\xNN" - 1;
+static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + sizeof "..." <= err_cap,
+              "the longest message goes out in one write");
+
+// What a text's conversions stand for.
+struct argomenti {
+    contatore indice;
+    const lettore *tok;
+    int errore;
+};
 
 static void scrivi_s(scrittore &w, const char *s) { scrivi(w, s, strlen(s)); }
 
-// Starts a message once the output so far is out, so that a terminal shows it after the
-// prompts, and on a new line if the cursor stands after one. false if the output has failed:
-// that failure is then the one line to report.
-static bool inizia(console &c)
-{
-    if (!svuota(c.out))
-        return false;
-    if (c.schermo_comune && c.out.in_riga)
-        scrivi(c.err, "\n", 1);
-    return true;
-}
-
-// Ends a message: its line goes out whole, and the cursor stands at the start of a line.
-static void finisci(console &c, const char *coda)
-{
-    scrivi_s(c.err, coda);
-    svuota(c.err);
-    if (c.schermo_comune)
-        c.out.in_riga = false;
-}
-
-// The last token, quoted: printable ASCII as it is, any other byte as \xNN.
+// The token, printable ASCII as it is, any other byte as \xNN, then "..." if it was cut.
 static void scrivi_token(scrittore &w, const lettore &in)
 {
     static const char esa[] = "0123456789abcdef";
-    scrivi(w, "'", 1);
     for (size_t i = 0; i < in.tok_n && i < citato_max; i++) {
         unsigned char b = (unsigned char)in.tok[i];
         if (b >= ' ' && b <= '~') {
             scrivi(w, in.tok + i, 1);
         } else {
-            char s[4] = {'\\', 'x', esa[b >> 4], esa[b & 15]};
+            char s[citato_byte] = {'\\', 'x', esa[b >> 4], esa[b & 15]};
             scrivi(w, s, sizeof s);
         }
     }
-    scrivi_s(w, in.tok_n > citato_max ? "...'" : "'");
+    if (in.tok_n > citato_max)
+        scrivi_s(w, "...");
 }
 
-// A failed call: what failed, then the system's reason.
-static void msg_errno(console &c, const char *cosa, int e)
+// The text t with its conversions filled in.
+static void scrivi_testo(scrittore &w, const char *t, const argomenti &a)
 {
-    scrivi_s(c.err, cosa);
-    scrivi_s(c.err, strerror(e));
-    finisci(c, "\n");
-}
-
-// Starts the line for a token that could not be had, after "Invalid input: ". false when
-// nothing more is to be written: after muto, or once a read error has had its own line.
-static bool inizia_mancato(console &c, esito r)
-{
-    if (r == esito::muto || !inizia(c))
-        return false;
-    if (r == esito::errore) {
-        msg_errno(c, "Read error: ", c.in.err);
-        return false;
+    for (const char *c; (c = strchr(t, '%'));) {
+        scrivi(w, t, size_t(c - t));
+        if (c[1] == 'd') {
+            char n[indice_max];
+            scrivi(w, n, size_t(scrivi_indice(n, a.indice) - n));
+        } else if (c[1] == 's') {
+            scrivi_token(w, *a.tok);
+        } else {
+            scrivi_s(w, strerror(a.errore));
+        }
+        t = c + 2;
     }
-    scrivi_s(c.err, "Invalid input: ");
-    return true;
+    scrivi_s(w, t);
+}
+
+// Writes a message once the output so far is out, so that a terminal shows it after the
+// prompts, and on a new line if the cursor stands after one; then the message goes out
+// whole, and the cursor stands at the start of a line. Nothing if the output has failed:
+// that failure is then the one line to report.
+static void scrivi_msg(console &c, const char *t, const argomenti &a = {})
+{
+    if (!svuota(c.out))
+        return;
+    if (c.schermo_comune && c.out.in_riga)
+        scrivi(c.err, "\n", 1);
+    scrivi_testo(c.err, t, a);
+    svuota(c.err);
+    if (c.schermo_comune)
+        c.out.in_riga = false;
+}
+
+// Why a token could not be had: after muto nothing, as the failed write is reported instead.
+static void msg_mancato(console &c, esito r, const char *manca, const char *non_valido, const argomenti &a)
+{
+    if (r == esito::errore)
+        scrivi_msg(c, errore_lettura, {.indice = a.indice, .tok = a.tok, .errore = c.in.err});
+    else if (r == esito::manca)
+        scrivi_msg(c, manca, a);
+    else if (r == esito::non_valido)
+        scrivi_msg(c, non_valido, a);
 }
 
 void msg_conteggio(console &c, esito r)
 {
-    if (!inizia_mancato(c, r))
-        return;
-    if (r == esito::manca)
-        return finisci(c, "the number of elements is missing\n");
-    scrivi_token(c.err, c.in);
-    finisci(c, " is not a number of elements\n");
+    msg_mancato(c, r, conteggio_manca, conteggio_non_valido,
+                {.indice = indice_zero, .tok = &c.in, .errore = 0});
 }
 
 void msg_elem(console &c, esito r, contatore i)
 {
-    if (!inizia_mancato(c, r))
-        return;
-    char n[indice_max];
-    scrivi_s(c.err, "element ");
-    scrivi(c.err, n, size_t(scrivi_indice(n, i) - n));
-    if (r == esito::manca)
-        return finisci(c, " is missing\n");
-    scrivi_s(c.err, ": ");
-    scrivi_token(c.err, c.in);
-    finisci(c, " is not a number\n");
+    msg_mancato(c, r, elem_manca, elem_non_valido, {.indice = i, .tok = &c.in, .errore = 0});
 }
 
-void msg_memoria(console &c)
+void msg_memoria(console &c) { scrivi_msg(c, memoria); }
+
+void msg_scrittura(console &c)
 {
-    if (inizia(c))
-        finisci(c, "Out of memory!\n");
+    // Standard output has failed: the line goes to standard error straight away.
+    scrivi_testo(c.err, errore_scrittura, {.indice = indice_zero, .tok = nullptr, .errore = c.out.err});
+    svuota(c.err);
 }
-
-void msg_scrittura(console &c) { msg_errno(c, "Write error: ", c.out.err); }

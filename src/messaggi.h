@@ -17,5 +17,6 @@ void msg_elem(console &c, esito r, contatore i);
 // "Out of memory!": no vector of the count's size can be had.
 void msg_memoria(console &c);
 
-// The first failed write on standard output, with the system's reason.
+// The first failed write on standard output, with the system's reason: the one line that
+// the run then leaves.
 void msg_scrittura(console &c);

@@ -12,10 +12,11 @@ static void attendi_uscita(int fd)
     poll(&p, 1, -1); // an error or a hang-up shows in the write that follows
 }
 
-bool svuota(scrittore &w)
+// Writes n bytes from s, as many calls as it takes; once a write has failed, nothing.
+static void scrivi_tutto(scrittore &w, const char *s, size_t n)
 {
-    for (size_t fatto = 0; fatto < w.len && !w.err;) {
-        ssize_t r = write(w.fd, w.buf + fatto, w.len - fatto);
+    for (size_t fatto = 0; fatto < n && !w.err;) {
+        ssize_t r = write(w.fd, s + fatto, n - fatto);
         if (r > 0)
             fatto += size_t(r);
         else if (r == 0)
@@ -25,14 +26,24 @@ bool svuota(scrittore &w)
         else if (errno != EINTR)
             w.err = errno;
     }
-    if (w.len > 0 && !w.err)
-        w.in_riga = w.buf[w.len - 1] != '\n';
+    if (n > 0 && !w.err)
+        w.in_riga = s[n - 1] != '\n';
+}
+
+bool svuota(scrittore &w)
+{
+    scrivi_tutto(w, w.buf, w.len);
     w.len = 0;
     return !w.err;
 }
 
 void scrivi(scrittore &w, const char *s, size_t n)
 {
-    memcpy(riserva(w, n), s, n);
+    if (w.cap - w.len < n) {
+        svuota(w);
+        if (n > w.cap) // more than the whole buffer holds: straight through, as fwrite does
+            return scrivi_tutto(w, s, n);
+    }
+    memcpy(w.buf + w.len, s, n);
     w.len += n;
 }

@@ -26,4 +26,5 @@ inline char *riserva(scrittore &w, size_t n)
 
 inline void conferma(scrittore &w, const char *end) { w.len = size_t(end - w.buf); }
 
+// Appends n bytes; what does not fit the whole buffer goes straight to the descriptor.
 void scrivi(scrittore &w, const char *s, size_t n);

@@ -120,7 +120,7 @@ Result run(const std::string &input, const Options &o = {})
     if (o.nonblocking)
         for (int fd : {in[0], out[1], err[1]})
             set_nonblock(fd);
-    pid_t pid = spawn(command_for(o.program), o.stdin_fd >= 0 ? o.stdin_fd : in[0],
+    Child child(spawn(command_for(o.program), o.stdin_fd >= 0 ? o.stdin_fd : in[0],
                       o.stdout_fd == closed ? -1
                       : o.stdout_fd >= 0    ? o.stdout_fd
                                             : out[1],
@@ -129,7 +129,7 @@ Result run(const std::string &input, const Options &o = {})
                               limit_address_space(o.address_space);
                           if (o.ignore_sigpipe)
                               signal(SIGPIPE, SIG_IGN);
-                      });
+                      }));
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -158,7 +158,7 @@ Result run(const std::string &input, const Options &o = {})
         int waited = poll(q, 3, reading && writing ? 60000 : 1);
         if (waited < 0 || (waited == 0 && reading && writing)) {
             ADD_FAILURE() << "the program stopped answering";
-            kill(pid, SIGKILL);
+            kill(child.pid, SIGKILL);
             break;
         }
         for (int i = 0; i < 2; i++)
@@ -188,7 +188,7 @@ Result run(const std::string &input, const Options &o = {})
     }
     if (p[2].fd >= 0)
         close(in[1]);
-    Exit x = wait_exit(pid);
+    Exit x = child.wait();
     res.status = x.status;
     res.max_rss_kib = x.max_rss_kib;
     res.cpu_seconds = x.cpu_seconds;
@@ -506,10 +506,10 @@ rlim_t smallest_address_space(const std::vector<std::string> &argv)
     auto completes = [&](rlim_t limit) {
         int in[2], out[2];
         EXPECT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
-        pid_t pid = spawn(argv, in[0], out[1], -1, [&] {
+        Child child(spawn(argv, in[0], out[1], -1, [&] {
             rlimit r = {.rlim_cur = limit, .rlim_max = limit};
             setrlimit(RLIMIT_AS, &r);
-        });
+        }));
         close(in[0]);
         close(out[1]);
         if (write(in[1], "3 1 2 3", 7) != 7) {
@@ -521,7 +521,7 @@ rlim_t smallest_address_space(const std::vector<std::string> &argv)
         for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
             got.append(buf, size_t(n));
         close(out[0]);
-        return wait_exit(pid).status == 0 && got.ends_with("\nElem 2: 4.000000 ");
+        return child.wait().status == 0 && got.ends_with("\nElem 2: 4.000000 ");
     };
     rlim_t lo = 0, hi = rlim_t(256) << 20, step = rlim_t(64) << 10;
     while (hi - lo > step) {
@@ -590,23 +590,23 @@ void converse(int to, int from, std::string &seen)
     ASSERT_TRUE(wait_for(from, seen, "Elem 2: 11.000000 ")) << seen;
 }
 
-int exit_status(pid_t pid) { return wait_exit(pid).status; }
-
 TEST(Dialogo, OverPipesEachPromptArrivesBeforeTheProgramWaits)
 {
     int in[2], out[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC) | pipe2(out, O_CLOEXEC), 0);
-    pid_t pid = spawn(command(), in[0], out[1], 2);
+    Child child(spawn(command(), in[0], out[1], 2));
     close(in[0]);
     close(out[1]);
     std::string seen;
     converse(in[1], out[0], seen);
+    if (HasFatalFailure())
+        return; // the child is killed and reaped on the way out
     close(in[1]);
     char c;
     EXPECT_EQ(read(out[0], &c, 1), 0) << "nothing follows the last result";
     close(out[0]);
     EXPECT_EQ(seen, worked_example);
-    EXPECT_EQ(exit_status(pid), 0);
+    EXPECT_EQ(child.wait().status, 0);
 }
 
 // Starts the program on a new pseudo-terminal of 24 by 80; its descriptors are set
@@ -639,11 +639,13 @@ TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
     for (bool nonblocking : {false, true}) {
         SCOPED_TRACE(nonblocking ? "non-blocking terminal" : "terminal");
         int master;
-        pid_t pid = start_on_terminal(&master, nonblocking);
-        ASSERT_GE(pid, 0);
+        Child child(start_on_terminal(&master, nonblocking));
+        ASSERT_GE(child.pid, 0);
         std::string seen;
         converse(master, master, seen);
-        EXPECT_EQ(exit_status(pid), 0);
+        if (HasFatalFailure())
+            return; // the child is killed and reaped on the way out
+        EXPECT_EQ(child.wait().status, 0);
         EXPECT_EQ(screen(seen), "Inserisci il numero di elementi: 3\n"
                                 "\n"
                                 "Elem 0:  1.5\n"
@@ -669,8 +671,8 @@ struct Step {
 int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
 {
     int master;
-    pid_t pid = start_on_terminal(&master);
-    EXPECT_GE(pid, 0);
+    Child child(start_on_terminal(&master));
+    EXPECT_GE(child.pid, 0);
     std::string seen;
     for (const Step &s : steps) {
         while (!screen(seen).ends_with(s.until)) {
@@ -680,14 +682,14 @@ int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
             if (poll(&p, 1, 10000) <= 0 || (n = read(master, buf, sizeof buf)) <= 0) {
                 ADD_FAILURE() << "never on screen: " << testing::PrintToString(s.until) << " in "
                               << testing::PrintToString(screen(seen));
-                kill(pid, SIGKILL);
+                kill(child.pid, SIGKILL);
                 break;
             }
             seen.append(buf, size_t(n));
         }
         EXPECT_EQ(write(master, s.keys.data(), s.keys.size()), ssize_t(s.keys.size()));
     }
-    int status = exit_status(pid);
+    int status = child.wait().status;
     // The rest of the screen: a terminal's master reads EIO once the program has gone.
     char buf[4096];
     for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)

@@ -2,6 +2,7 @@
 // non-blocking descriptor that is full is waited on, not reported.
 #include "scrittore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -46,6 +47,37 @@ TEST(Scrittore, FullBufferIsWrittenOutAndErrorsStick)
     EXPECT_FALSE(svuota(f));
     EXPECT_EQ(f.err, ENOSPC) << "the first error is the one kept";
     close(full);
+}
+
+TEST(Scrittore, APieceLongerThanTheBufferGoesStraightThrough)
+{
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    // Guard bytes on both sides of a buffer of 4: a copy into it would reach them.
+    char mem[12] = "GGGG....GGG";
+    scrittore w = writer(p[1], mem + 4, 4);
+    struct Case {
+        std::string in, want; // what one call gives, and what the pipe has after it
+    } cases[] = {
+        {.in = "ab", .want = ""},                     // buffered
+        {.in = "0123456789", .want = "ab0123456789"}, // the buffered bytes first, in order
+        {.in = "cdef", .want = ""},                   // exactly the buffer
+        {.in = "ghijk", .want = "cdefghijk"},         // one more than it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        scrivi(w, c.in.data(), c.in.size());
+        char got[32];
+        ssize_t n = 0;
+        if (!c.want.empty())
+            n = read(p[0], got, sizeof got);
+        EXPECT_EQ(std::string(got, size_t(std::max<ssize_t>(n, 0))), c.want);
+        EXPECT_EQ(std::string(mem, 4) + std::string(mem + 8, 4), std::string("GGGGGGG\0", 8));
+    }
+    EXPECT_TRUE(svuota(w));
+    EXPECT_TRUE(w.in_riga);
+    close(p[0]);
+    close(p[1]);
 }
 
 TEST(Scrittore, FullNonBlockingPipeIsWaitedFor)

@@ -79,3 +79,25 @@ inline Exit wait_exit(pid_t pid)
             .max_rss_kib = ru.ru_maxrss,
             .cpu_seconds = seconds(ru.ru_utime) + seconds(ru.ru_stime)};
 }
+
+// A spawned child that is killed and reaped on every way out of the scope that holds it,
+// a failed ASSERT's early return included; wait() reaps it the normal way.
+struct Child {
+    pid_t pid;
+    explicit Child(pid_t p) : pid(p) {}
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+    ~Child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            wait_exit(pid);
+        }
+    }
+    Exit wait()
+    {
+        Exit x = wait_exit(pid);
+        pid = -1;
+        return x;
+    }
+};
