@@ -1,5 +1,6 @@
 #include "dialogue_check.h"
 
+#include "../tests/support.h"
 #include "dialogo.h"
 
 #include <cstring>
@@ -70,14 +71,13 @@ std::string check_run(const DialogueRun &r)
     if (r.status != 0 && r.status != 1)
         return "exit status " + std::to_string(r.status);
     size_t p = 0;
-    if (!take(r.out, p, "Inserisci il numero di elementi: "))
+    if (!take(r.out, p, first_prompt))
         return "no first prompt";
     long prompts = 0, results = 0;
-    while (take(r.out, p, "\nElem " + std::to_string(prompts) + ":  "))
+    while (take(r.out, p, element_prompt(size_t(prompts))))
         prompts++;
     while (p < r.out.size()) {
-        if (!take(r.out, p, "\nElem " + std::to_string(results) + ": ") || !take_number(r.out, p) ||
-            !take(r.out, p, " "))
+        if (!take(r.out, p, result_head(size_t(results))) || !take_number(r.out, p) || !take(r.out, p, " "))
             return "malformed output at byte " + std::to_string(p);
         results++;
     }

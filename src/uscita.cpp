@@ -1,14 +1,22 @@
 #include "uscita.h"
 
-#include <cstring>
+#include "formato.h"
 
-static const char domanda[] = "Inserisci il numero di elementi: ";
+#include <cstring>
 
 void scrivi_domanda(scrittore &out) { scrivi(out, domanda, sizeof domanda - 1); }
 
-// A result: the line up to ": " (two bytes less than a prompt), the number and a space.
-constexpr size_t risultato_max = elem_n + indice_max + 2 + f_max + 1;
-static_assert(risultato_max >= richiesta_max, "the colon's four bytes stay within a result's budget");
+// A result: the word, the index, the text between the conversions, the value, and the rest of
+// the text.
+constexpr size_t risultato_indice = posto(risultato, "%d");
+constexpr size_t risultato_mezzo = risultato_indice + conv_n;
+constexpr size_t risultato_valore = posto(risultato, "%f");
+constexpr size_t risultato_mezzo_n = risultato_valore - risultato_mezzo;
+constexpr size_t risultato_coda = risultato_valore + conv_n;
+constexpr size_t risultato_coda_n = sizeof risultato - 1 - risultato_coda;
+constexpr size_t risultato_max = risultato_indice + indice_max + risultato_mezzo_n + f_max + risultato_coda_n;
+static_assert(sizeof risultato >= parola && parola <= risultato_indice + indice_max,
+              "the word lies within the text and the result's budget");
 static_assert(risultato_max == 66, "\\nElem, ten digits, \": \", the number and a space");
 
 void scrivi_risultati(scrittore &out, const float *v, int32_t n)
@@ -24,8 +32,12 @@ void scrivi_risultati(scrittore &out, const float *v, int32_t n)
                 return; // nothing more can reach the output
             p = out.buf;
         }
-        p = scrivi_f(scrivi_elem(p, i) + 1, v[k]);
-        *p++ = ' ';
+        memcpy(p, risultato, parola);
+        p = scrivi_indice(p + risultato_indice, i);
+        memcpy(p, risultato + risultato_mezzo, risultato_mezzo_n);
+        p = scrivi_f(p + risultato_mezzo_n, v[k]);
+        memcpy(p, risultato + risultato_coda, risultato_coda_n);
+        p += risultato_coda_n;
     }
     conferma(out, p);
 }

@@ -8,33 +8,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+// The texts of standard output, as printed: %d stands for the element's index, %f for its
+// value as printf("%f") prints it.
+inline constexpr char domanda[] = "Inserisci il numero di elementi: ";
+inline constexpr char richiesta[] = "\nElem %d:  ";
+inline constexpr char risultato[] = "\nElem %d: %f ";
+
+// Where a conversion stands in a text.
+constexpr size_t posto(std::string_view testo, std::string_view conv) { return testo.find(conv); }
+constexpr size_t conv_n = sizeof "%d" - 1;
+
+// A line starts with one word store of its text's first bytes, "\nElem " and what follows;
+// the index is then written over what follows.
+constexpr size_t parola = sizeof(uint64_t);
 
 // "Inserisci il numero di elementi: ".
 void scrivi_domanda(scrittore &out);
 
-// "\nElem ", stored as one word whose last two bytes the index then overwrites.
-inline constexpr char elem[8] = "\nElem ";
-constexpr size_t elem_n = sizeof "\nElem " - 1;
-// ":  ", stored as four bytes with the '\0'; a result keeps only ": " of it.
-constexpr size_t due_punti_n = 4;
-constexpr size_t richiesta_max = elem_n + indice_max + due_punti_n;
+// The prompt: the word, the index, then the rest of the text stored with its '\0'.
+constexpr size_t richiesta_indice = posto(richiesta, "%d");
+constexpr size_t richiesta_coda = richiesta_indice + conv_n;
+constexpr size_t richiesta_coda_n = sizeof richiesta - richiesta_coda;
+constexpr size_t richiesta_max = richiesta_indice + indice_max + richiesta_coda_n;
+static_assert(sizeof richiesta >= parola && parola <= richiesta_indice + indice_max,
+              "the word lies within the text and the prompt's budget");
 static_assert(richiesta_max == 20, "\\nElem, ten digits, \":  \" and its '\\0'");
-static_assert(sizeof elem <= elem_n + indice_max, "the word of \\nElem stays within the budget");
-
-// The line up to ": " at p, touching richiesta_max bytes at the most; returns the end of
-// the colon, which the two spaces of a prompt follow.
-inline char *scrivi_elem(char *p, const contatore &i)
-{
-    memcpy(p, elem, sizeof elem);
-    p = scrivi_indice(p + elem_n, i);
-    memcpy(p, ":  ", due_punti_n);
-    return p + 1;
-}
 
 // "\nElem N:  ", before element N is read. Inline, for the input loop.
 inline void scrivi_richiesta(scrittore &out, const contatore &i)
 {
-    conferma(out, scrivi_elem(riserva(out, richiesta_max), i) + 2);
+    char *p = riserva(out, richiesta_max);
+    memcpy(p, richiesta, parola);
+    p = scrivi_indice(p + richiesta_indice, i);
+    memcpy(p, richiesta + richiesta_coda, richiesta_coda_n);
+    conferma(out, p + richiesta_coda_n - 1);
 }
 
 // "\nElem N: %f " for each element, N from 0.

@@ -35,27 +35,27 @@ TEST(DialogueCheck, CatchesBrokenRuns)
         bool kept;
     } cases[] = {
         {.run = {.status = 0,
-                 .out = p + "\nElem 0:  \nElem 1:  \nElem 0: 2.500000 \nElem 1: -1.000000 ",
+                 .out = p + element_prompt(0) + element_prompt(1) + result(0, "2.500000") +
+                        result(1, "-1.000000"),
                  .err = ""},
          .kept = true},
         {.run = {.status = 0, .out = p, .err = ""}, .kept = true},
-        {.run = {.status = 1,
-                 .out = p + "\nElem 0:  ",
-                 .err = "Invalid input: element 0: '\\x1b' is not a number\n"},
-         .kept = true},
-        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: inf \n", .err = ""},
+        {.run = {.status = 1, .out = p + element_prompt(0), .err = not_a_number(0, "\\x1b")}, .kept = true},
+        {.run = {.status = 0, .out = p + element_prompt(0) + result(0, "inf") + "\n", .err = ""},
          .kept = false}, // bytes after the last result
-        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 1:  \nElem 0: 1.000000 ", .err = ""},
+        {.run = {.status = 0,
+                 .out = p + element_prompt(0) + element_prompt(1) + result(0, "1.000000"),
+                 .err = ""},
          .kept = false}, // a result missing
-        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: 1.00000 ", .err = ""},
+        {.run = {.status = 0, .out = p + element_prompt(0) + result(0, "1.00000"), .err = ""},
          .kept = false}, // five decimals
-        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: 01.000000 ", .err = ""},
+        {.run = {.status = 0, .out = p + element_prompt(0) + result(0, "01.000000"), .err = ""},
          .kept = false}, // a leading zero
-        {.run = {.status = 0, .out = p + "\nElem 1:  \nElem 1: 1.000000 ", .err = ""},
+        {.run = {.status = 0, .out = p + element_prompt(1) + result(1, "1.000000"), .err = ""},
          .kept = false}, // counting from 1
-        {.run = {.status = 0, .out = p + "\nElem 0:  \nElem 0: 1.000000 ", .err = "x\n"},
+        {.run = {.status = 0, .out = p + element_prompt(0) + result(0, "1.000000"), .err = "x\n"},
          .kept = false}, // noise on success
-        {.run = {.status = 1, .out = p + "\nElem 0:  \nElem 0: 1.000000 ", .err = "Out of memory!\n"},
+        {.run = {.status = 1, .out = p + element_prompt(0) + result(0, "1.000000"), .err = out_of_memory},
          .kept = false},                                                          // results on failure
         {.run = {.status = 1, .out = p, .err = "Out of memory!"}, .kept = false}, // no newline
         {.run = {.status = 1, .out = p, .err = "two\nlines\n"}, .kept = false},

@@ -202,23 +202,23 @@ std::string reference(const std::vector<std::string> &elems)
     std::string s = prompt;
     std::vector<float> v;
     for (size_t i = 0; i < elems.size(); i++) {
-        s += "\nElem " + std::to_string(i) + ":  ";
+        s += element_prompt(i);
         v.push_back(strtof(elems[i].c_str(), nullptr) + 1.0f);
     }
     for (size_t i = 0; i < v.size(); i++) {
         char num[64];
         snprintf(num, sizeof num, "%f", double(v[i]));
-        s += "\nElem " + std::to_string(i) + ": " + num + " ";
+        s += result(i, num);
     }
     return s;
 }
 
-const std::string worked_example = prompt + "\nElem 0:  \nElem 1:  \nElem 2:  "
-                                            "\nElem 0: 2.500000 \nElem 1: -1.000000 \nElem 2: 11.000000 ";
+const std::string worked_example = prompt + element_prompt(0) + element_prompt(1) + element_prompt(2) +
+                                   result(0, "2.500000") + result(1, "-1.000000") + result(2, "11.000000");
 
 TEST(Dialogo, Table)
 {
-    const std::string oom = "Out of memory!\n";
+    const std::string &oom = out_of_memory;
     const std::string long_a(70000, 'a'), long_digits(70000, '1');
     struct Case {
         std::string in, out, err;
@@ -232,65 +232,41 @@ TEST(Dialogo, Table)
          .status = 0},
         {.in = "0\n", .out = prompt, .err = "", .status = 0},
         {.in = "-0", .out = prompt, .err = "", .status = 0},
-        {.in = "1 +2", .out = prompt + "\nElem 0:  \nElem 0: 3.000000 ", .err = "", .status = 0},
+        {.in = "1 +2", .out = prompt + element_prompt(0) + result(0, "3.000000"), .err = "", .status = 0},
         {.in = "-1\n1 2 3\n", .out = prompt, .err = oom, .status = 1},
         {.in = "-2147483648", .out = prompt, .err = oom, .status = 1},
         {.in = "2147483648", .out = prompt, .err = oom, .status = 1},
         {.in = "99999999999999999999999", .out = prompt, .err = oom, .status = 1},
-        {.in = "", .out = prompt, .err = "Invalid input: the number of elements is missing\n", .status = 1},
-        {.in = " \n\n ",
-         .out = prompt,
-         .err = "Invalid input: the number of elements is missing\n",
-         .status = 1},
-        {.in = "abc",
-         .out = prompt,
-         .err = "Invalid input: 'abc' is not a number of elements\n",
-         .status = 1},
-        {.in = "3.5 1 2 3",
-         .out = prompt,
-         .err = "Invalid input: '3.5' is not a number of elements\n",
-         .status = 1},
-        {.in = "0x3 1 2 3",
-         .out = prompt,
-         .err = "Invalid input: '0x3' is not a number of elements\n",
-         .status = 1},
+        {.in = "", .out = prompt, .err = count_missing, .status = 1},
+        {.in = " \n\n ", .out = prompt, .err = count_missing, .status = 1},
+        {.in = "abc", .out = prompt, .err = not_a_count("abc"), .status = 1},
+        {.in = "3.5 1 2 3", .out = prompt, .err = not_a_count("3.5"), .status = 1},
+        {.in = "0x3 1 2 3", .out = prompt, .err = not_a_count("0x3"), .status = 1},
         {.in = "2 1",
-         .out = prompt + "\nElem 0:  \nElem 1:  ",
-         .err = "Invalid input: element 1 is missing\n",
+         .out = prompt + element_prompt(0) + element_prompt(1),
+         .err = element_missing(1),
          .status = 1},
         {.in = "2 1 x",
-         .out = prompt + "\nElem 0:  \nElem 1:  ",
-         .err = "Invalid input: element 1: 'x' is not a number\n",
+         .out = prompt + element_prompt(0) + element_prompt(1),
+         .err = not_a_number(1, "x"),
          .status = 1},
-        {.in = "1 1,5",
-         .out = prompt + "\nElem 0:  ",
-         .err = "Invalid input: element 0: '1,5' is not a number\n",
-         .status = 1},
-        {.in = "1 +-1",
-         .out = prompt + "\nElem 0:  ",
-         .err = "Invalid input: element 0: '+-1' is not a number\n",
-         .status = 1},
+        {.in = "1 1,5", .out = prompt + element_prompt(0), .err = not_a_number(0, "1,5"), .status = 1},
+        {.in = "1 +-1", .out = prompt + element_prompt(0), .err = not_a_number(0, "+-1"), .status = 1},
         // No input byte reaches the terminal as it is.
         {.in = "1 \x1b]0;owned\x07\xff",
-         .out = prompt + "\nElem 0:  ",
-         .err = "Invalid input: element 0: '\\x1b]0;owned\\x07\\xff' is not a number\n",
+         .out = prompt + element_prompt(0),
+         .err = not_a_number(0, "\\x1b]0;owned\\x07\\xff"),
          .status = 1},
-        {.in = std::string("\0", 1),
-         .out = prompt,
-         .err = "Invalid input: '\\x00' is not a number of elements\n",
-         .status = 1},
+        {.in = std::string("\0", 1), .out = prompt, .err = not_a_count("\\x00"), .status = 1},
         {.in = "1 " + long_a,
-         .out = prompt + "\nElem 0:  ",
-         .err = "Invalid input: element 0: '" + std::string(40, 'a') + "...' is not a number\n",
+         .out = prompt + element_prompt(0),
+         .err = not_a_number(0, std::string(40, 'a') + "..."),
          .status = 1},
         {.in = "1 " + long_digits,
-         .out = prompt + "\nElem 0:  ",
-         .err = "Invalid input: element 0: '" + std::string(40, '1') + "...' is not a number\n",
+         .out = prompt + element_prompt(0),
+         .err = not_a_number(0, std::string(40, '1') + "..."),
          .status = 1},
-        {.in = long_digits,
-         .out = prompt,
-         .err = "Invalid input: '" + std::string(40, '1') + "...' is not a number of elements\n",
-         .status = 1},
+        {.in = long_digits, .out = prompt, .err = not_a_count(std::string(40, '1') + "..."), .status = 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in.substr(0, 60)));
@@ -347,7 +323,7 @@ TEST(Dialogo, ValuesAreSinglePrecisionAndPrintedAsPrintfDoes)
     EXPECT_EQ(r.out, reference(edge_elements));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\nElem 0: 123456792.000000 "), std::string::npos);
+    EXPECT_NE(r.out.find(result(0, "123456792.000000")), std::string::npos);
 }
 
 TEST(Dialogo, MatchesTheCLibraryOnGeneratedInput)
@@ -387,7 +363,7 @@ TEST(Dialogo, ACountWhoseByteSizeExceedsSizeTIsRefused)
         SCOPED_TRACE(count);
         Result r = run(std::string(count) + "\n" + numbers);
         EXPECT_TRUE(r.out == prompt) << "the prompt and " << r.out.size() - prompt.size() << " bytes more";
-        EXPECT_EQ(r.err, "Out of memory!\n");
+        EXPECT_EQ(r.err, out_of_memory);
         EXPECT_EQ(r.status, 1);
     }
 }
@@ -398,12 +374,12 @@ TEST(Dialogo, LostOutputIsAnError)
     ASSERT_GE(full, 0);
     Result r = run("3 1.5 -2 10", {.stdout_fd = full});
     close(full);
-    EXPECT_EQ(r.err, "Write error: No space left on device\n");
+    EXPECT_EQ(r.err, write_error("No space left on device"));
     EXPECT_EQ(r.status, 1);
 
     if (!wrapped()) { // a wrapper may need standard output itself
         r = run("3 1.5 -2 10", {.stdout_fd = closed});
-        EXPECT_EQ(r.err, "Write error: Bad file descriptor\n");
+        EXPECT_EQ(r.err, write_error("Bad file descriptor"));
         EXPECT_EQ(r.status, 1);
     }
 }
@@ -415,7 +391,7 @@ TEST(Dialogo, ReadErrorIsReported)
     Result r = run("", {.stdin_fd = dir});
     close(dir);
     EXPECT_EQ(r.out, prompt);
-    EXPECT_EQ(r.err, "Read error: Is a directory\n");
+    EXPECT_EQ(r.err, read_error("Is a directory"));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -428,7 +404,7 @@ TEST(Dialogo, RefusedAllocation)
     EXPECT_EQ(r.out, prompt);
     if (sanitized) // which warns of the refusal on a line of its own first
         r.err.erase(0, r.err.find('\n') + 1);
-    EXPECT_EQ(r.err, "Out of memory!\n");
+    EXPECT_EQ(r.err, out_of_memory);
     EXPECT_EQ(r.status, 1);
 }
 
@@ -437,7 +413,7 @@ TEST(Dialogo, HugeVectorIsTouchedOnlyAsElementsArrive)
     if (wrapped() || sanitized || emulator)
         GTEST_SKIP() << "the wrapper's, sanitizer's or emulator's own memory would be measured";
     Result r = run("500000000\n1 2 3\n");
-    EXPECT_EQ(r.err, "Invalid input: element 3 is missing\n");
+    EXPECT_EQ(r.err, element_missing(3));
     EXPECT_EQ(r.status, 1);
     EXPECT_LT(r.max_rss_kib, 16 * 1024) << "the 2 GB vector was touched";
 }
@@ -486,7 +462,7 @@ TEST(Dialogo, WaitingForInputCostsNoProcessorTime)
         GTEST_SKIP() << "the wrapper's, sanitizer's or emulator's own start-up would be measured";
     // Half a second with nothing to read on a non-blocking pipe: a busy loop would spend it.
     Result r = run("1 2", {.nonblocking = true, .input_pause_ms = 500});
-    EXPECT_EQ(r.out, prompt + "\nElem 0:  \nElem 0: 3.000000 ");
+    EXPECT_EQ(r.out, prompt + element_prompt(0) + result(0, "3.000000"));
     EXPECT_EQ(r.status, 0);
     EXPECT_LT(r.cpu_seconds, 0.1);
 }
@@ -495,7 +471,7 @@ TEST(Dialogo, AFailedWriteOfTheResultsEndsTheRun)
 {
     // The reader goes away after 100 bytes; with SIGPIPE ignored, the write says EPIPE.
     Result r = run(many_elements(200000), {.output_limit = 100, .ignore_sigpipe = true});
-    EXPECT_EQ(r.err, "Write error: Broken pipe\n");
+    EXPECT_EQ(r.err, write_error("Broken pipe"));
     EXPECT_EQ(r.status, 1);
 }
 
@@ -521,7 +497,7 @@ rlim_t smallest_address_space(const std::vector<std::string> &argv)
         for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
             got.append(buf, size_t(n));
         close(out[0]);
-        return child.wait().status == 0 && got.ends_with("\nElem 2: 4.000000 ");
+        return child.wait().status == 0 && got.ends_with(result(2, "4.000000"));
     };
     rlim_t lo = 0, hi = rlim_t(256) << 20, step = rlim_t(64) << 10;
     while (hi - lo > step) {
@@ -581,13 +557,13 @@ bool wait_for(int fd, std::string &seen, const std::string &want)
 void converse(int to, int from, std::string &seen)
 {
     const std::string answers[] = {"3", "1.5", "-2", "10"};
-    const std::string prompts[] = {prompt, "Elem 0:  ", "Elem 1:  ", "Elem 2:  "};
+    const std::string prompts[] = {prompt, element_prompt(0), element_prompt(1), element_prompt(2)};
     for (int i = 0; i < 4; i++) {
         ASSERT_TRUE(wait_for(from, seen, prompts[i])) << "no prompt " << prompts[i] << " in: " << seen;
         std::string line = answers[i] + "\n";
         ASSERT_EQ(write(to, line.data(), line.size()), ssize_t(line.size()));
     }
-    ASSERT_TRUE(wait_for(from, seen, "Elem 2: 11.000000 ")) << seen;
+    ASSERT_TRUE(wait_for(from, seen, result(2, "11.000000"))) << seen;
 }
 
 TEST(Dialogo, OverPipesEachPromptArrivesBeforeTheProgramWaits)
@@ -646,17 +622,10 @@ TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
         if (HasFatalFailure())
             return; // the child is killed and reaped on the way out
         EXPECT_EQ(child.wait().status, 0);
-        EXPECT_EQ(screen(seen), "Inserisci il numero di elementi: 3\n"
-                                "\n"
-                                "Elem 0:  1.5\n"
-                                "\n"
-                                "Elem 1:  -2\n"
-                                "\n"
-                                "Elem 2:  10\n"
-                                "\n"
-                                "Elem 0: 2.500000 \n"
-                                "Elem 1: -1.000000 \n"
-                                "Elem 2: 11.000000 ");
+        // Each typed line is echoed, so an empty line comes before each element prompt.
+        EXPECT_EQ(screen(seen), prompt + "3\n" + element_prompt(0) + "1.5\n" + element_prompt(1) + "-2\n" +
+                                    element_prompt(2) + "10\n" + result(0, "2.500000") +
+                                    result(1, "-1.000000") + result(2, "11.000000"));
         close(master);
     }
 }
@@ -710,64 +679,36 @@ TEST(Dialogo, AtATerminalATypoIsAskedAgain)
     } cases[] = {
         {.name = "a typo in an element, then the good value",
          .steps = {{.until = prompt, .keys = "2\n"},
-                   {.until = "\n\nElem 0:  ", .keys = "1,5\n"},
-                   {.until = "not a number\n\nElem 0:  ", .keys = "1.5\n"},
-                   {.until = "\n\nElem 1:  ", .keys = "2\n"}},
-         .screen = "Inserisci il numero di elementi: 2\n"
-                   "\n"
-                   "Elem 0:  1,5\n"
-                   "Invalid input: element 0: '1,5' is not a number\n"
-                   "\n"
-                   "Elem 0:  1.5\n"
-                   "\n"
-                   "Elem 1:  2\n"
-                   "\n"
-                   "Elem 0: 2.500000 \n"
-                   "Elem 1: 3.000000 ",
+                   {.until = "\n" + element_prompt(0), .keys = "1,5\n"},
+                   {.until = not_a_number(0, "1,5") + element_prompt(0), .keys = "1.5\n"},
+                   {.until = "\n" + element_prompt(1), .keys = "2\n"}},
+         .screen = prompt + "2\n" + element_prompt(0) + "1,5\n" + not_a_number(0, "1,5") + element_prompt(0) +
+                   "1.5\n" + element_prompt(1) + "2\n" + result(0, "2.500000") + result(1, "3.000000"),
          .status = 0},
         {.name = "a typo in the count",
          .steps = {{.until = prompt, .keys = "x\n"},
-                   {.until = "elements\n" + prompt, .keys = "1\n"},
-                   {.until = "\n\nElem 0:  ", .keys = "5\n"}},
-         .screen = "Inserisci il numero di elementi: x\n"
-                   "Invalid input: 'x' is not a number of elements\n"
-                   "Inserisci il numero di elementi: 1\n"
-                   "\n"
-                   "Elem 0:  5\n"
-                   "\n"
-                   "Elem 0: 6.000000 ",
+                   {.until = not_a_count("x") + prompt, .keys = "1\n"},
+                   {.until = "\n" + element_prompt(0), .keys = "5\n"}},
+         .screen = prompt + "x\n" + not_a_count("x") + prompt + "1\n" + element_prompt(0) + "5\n" +
+                   result(0, "6.000000"),
          .status = 0},
         {.name = "a bad token in the middle of a line drops the rest of it",
          .steps = {{.until = prompt, .keys = "3\n"},
-                   {.until = "\n\nElem 0:  ", .keys = "1 x 2\n"},
-                   {.until = "not a number\n\nElem 1:  ", .keys = "2\n"},
-                   {.until = "\n\nElem 2:  ", .keys = "3\n"}},
-         .screen = "Inserisci il numero di elementi: 3\n"
-                   "\n"
-                   "Elem 0:  1 x 2\n"
-                   "\n"
-                   "Elem 1:  \n"
-                   "Invalid input: element 1: 'x' is not a number\n"
-                   "\n"
-                   "Elem 1:  2\n"
-                   "\n"
-                   "Elem 2:  3\n"
-                   "\n"
-                   "Elem 0: 2.000000 \n"
-                   "Elem 1: 3.000000 \n"
-                   "Elem 2: 4.000000 ",
+                   {.until = "\n" + element_prompt(0), .keys = "1 x 2\n"},
+                   {.until = not_a_number(1, "x") + element_prompt(1), .keys = "2\n"},
+                   {.until = "\n" + element_prompt(2), .keys = "3\n"}},
+         // The prompt for element 1 stands before x is refused: the message takes a new line.
+         .screen = prompt + "3\n" + element_prompt(0) + "1 x 2\n" + element_prompt(1) + "\n" +
+                   not_a_number(1, "x") + element_prompt(1) + "2\n" + element_prompt(2) + "3\n" +
+                   result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000"),
          .status = 0},
         {.name = "Ctrl-D at an element prompt ends the run on a line of its own",
-         .steps = {{.until = prompt, .keys = "2\n"}, {.until = "\n\nElem 0:  ", .keys = ctrl_d}},
-         .screen = "Inserisci il numero di elementi: 2\n"
-                   "\n"
-                   "Elem 0:  \n"
-                   "Invalid input: element 0 is missing\n",
+         .steps = {{.until = prompt, .keys = "2\n"}, {.until = "\n" + element_prompt(0), .keys = ctrl_d}},
+         .screen = prompt + "2\n" + element_prompt(0) + "\n" + element_missing(0),
          .status = 1},
         {.name = "a negative count is no typo",
          .steps = {{.until = prompt, .keys = "-1\n"}},
-         .screen = "Inserisci il numero di elementi: -1\n"
-                   "Out of memory!\n",
+         .screen = prompt + "-1\n" + out_of_memory,
          .status = 1},
     };
     for (const Case &c : cases) {

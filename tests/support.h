@@ -1,5 +1,6 @@
-// Helpers shared by the tests and the benchmarks: float bits, the dialogue's first prompt,
-// and starting a program on given descriptors, then waiting for its status and memory.
+// Helpers shared by the tests, the fuzzer's checker and the benchmarks: float bits, the
+// program's texts, and starting a program on given descriptors, then waiting for its status
+// and memory.
 #pragma once
 
 #include <cerrno>
@@ -27,7 +28,27 @@ inline float from_bits(uint32_t b)
     return x;
 }
 
+// The program's texts, spelled here once for every test, as the program prints them.
 inline const std::string first_prompt = "Inserisci il numero di elementi: ";
+inline std::string element_prompt(size_t i) { return "\nElem " + std::to_string(i) + ":  "; }
+inline std::string result_head(size_t i) { return "\nElem " + std::to_string(i) + ": "; }
+inline std::string result(size_t i, const std::string &number) { return result_head(i) + number + " "; }
+inline const std::string out_of_memory = "Out of memory!\n";
+inline const std::string count_missing = "Invalid input: the number of elements is missing\n";
+inline std::string not_a_count(const std::string &quoted)
+{
+    return "Invalid input: '" + quoted + "' is not a number of elements\n";
+}
+inline std::string element_missing(size_t i)
+{
+    return "Invalid input: element " + std::to_string(i) + " is missing\n";
+}
+inline std::string not_a_number(size_t i, const std::string &quoted)
+{
+    return "Invalid input: element " + std::to_string(i) + ": '" + quoted + "' is not a number\n";
+}
+inline std::string read_error(const std::string &reason) { return "Read error: " + reason + "\n"; }
+inline std::string write_error(const std::string &reason) { return "Write error: " + reason + "\n"; }
 
 // Replaces this process with argv.
 [[noreturn]] inline void exec_argv(const std::vector<std::string> &argv)

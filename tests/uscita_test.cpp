@@ -1,6 +1,8 @@
 // The prompts and the results as bytes, and the result loop's stop after a failed write.
 #include "uscita.h"
 
+#include "support.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -25,8 +27,8 @@ TEST(Uscita, PromptsAndResults)
     scrivi_richiesta(w, i);
     const float v[] = {2.5f, -1.0f};
     scrivi_risultati(w, v, 2);
-    EXPECT_EQ(written(buf, w), "Inserisci il numero di elementi: \nElem 0:  \nElem 1:  "
-                               "\nElem 0: 2.500000 \nElem 1: -1.000000 ");
+    EXPECT_EQ(written(buf, w), first_prompt + element_prompt(0) + element_prompt(1) + result(0, "2.500000") +
+                                   result(1, "-1.000000"));
 }
 
 TEST(Uscita, ResultsStopWithinABufferOfAFailedWrite)
