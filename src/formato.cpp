@@ -3,14 +3,11 @@
 #include <array>
 #include <cmath>
 
-// 10^8: what one word of digits holds.
-constexpr uint32_t cento_milioni = 100000000;
-
-// Stores the eight digits of a word; returns the end.
-static char *metti(char *p, uint64_t cifre)
+// Stores the eight digits of a word w; returns the end.
+static char *metti(char *p, uint64_t w)
 {
-    salva_le64(p, cifre);
-    return p + sizeof cifre;
+    salva_le64(p, w);
+    return p + sizeof w;
 }
 
 char *scrivi_u64(char *p, uint64_t v)

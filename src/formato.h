@@ -3,7 +3,7 @@
 // writer may touch a few bytes past its text, within the room its budget names. No allocation.
 #pragma once
 
-#include "ordine.h"
+#include "parola.h"
 #include "simd.h"
 
 #include <cstdint>
@@ -27,11 +27,12 @@ static_assert(1 + 8 + 1 + 8 <= f_max, "the word stores of the short case stay wi
 // x < 10^4, x / 10 == x * 103 >> 10 for x < 100.
 inline uint64_t otto_cifre(uint32_t v)
 {
-    const uint64_t quarti = 0x0000007f0000007f, cifre = 0x000f000f000f000f, ascii = 0x3030303030303030;
+    const uint64_t centinaia_m = 0x0000007f0000007f, decine_m = 0x000f000f000f000f,
+                   ascii = 0x3030303030303030;
     uint64_t x = v / 10000 | uint64_t(v % 10000) << 32;
-    uint64_t c = (x * 10486 >> 20) & quarti; // the hundreds of each half
+    uint64_t c = (x * 10486 >> 20) & centinaia_m; // the hundreds of each half
     uint64_t y = c | (x - c * 100) << 16;
-    uint64_t d = (y * 103 >> 10) & cifre; // the tens of each quarter
+    uint64_t d = (y * 103 >> 10) & decine_m; // the tens of each quarter
     return (d | (y - d * 10) << 8) + ascii;
 }
 
@@ -51,9 +52,9 @@ inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t 
     __m128i coppie = _mm_or_si128(c, _mm_slli_epi32(r, 16)); // 16-bit lanes, below 100
     __m128i d = _mm_mulhi_epu16(coppie, _mm_set1_epi16(6554));
     __m128i u = _mm_sub_epi16(coppie, _mm_mullo_epi16(d, _mm_set1_epi16(10)));
-    __m128i cifre = _mm_add_epi8(_mm_or_si128(d, _mm_slli_epi16(u, 8)), _mm_set1_epi8('0'));
-    *da = corsia_bassa(cifre);
-    *db = corsia_alta(cifre);
+    __m128i testo = _mm_add_epi8(_mm_or_si128(d, _mm_slli_epi16(u, 8)), _mm_set1_epi8('0'));
+    *da = corsia_bassa(testo);
+    *db = corsia_alta(testo);
 #else
     *da = otto_cifre(a);
     *db = otto_cifre(b);
@@ -90,7 +91,7 @@ constexpr uint32_t esp_intero = esp_bias + frazione_bit;
 // A subnormal float is its fraction times 2^-149.
 constexpr int k_subnormale = int(esp_bias) - 1 + frazione_bit;
 // Shifts past 63 bits are undefined; from 2^44 / 2^63 on, the result is zero all the same.
-constexpr int k_tetto = 63;
+constexpr int k_max = 63;
 // "%f" prints six decimals: the value is counted in millionths.
 constexpr int decimali = 6;
 constexpr uint32_t milione = 1000000;
@@ -116,7 +117,7 @@ inline char *scrivi_f(char *p, float x)
         return scrivi_f_grande(p, b);
     uint32_t m = (b & frazione_maschera) | (esp ? UINT32_C(1) << frazione_bit : 0); // the implicit 1
     int k = esp ? int(esp_intero - esp) : k_subnormale;
-    k = k < k_tetto ? k : k_tetto;
+    k = k < k_max ? k : k_max;
     uint64_t s = uint64_t(m) * milione;
     // Adding half less one, and one more if the result so far is odd, rounds half to even.
     uint64_t milionesimi = (s + (UINT64_C(1) << (k - 1)) - 1 + (s >> k & 1)) >> k;

@@ -3,14 +3,13 @@
 #pragma once
 
 #include "formato.h"
-#include "ordine.h"
+#include "parola.h"
 
 #include <cstdint>
 
 // The digits are held one a byte, the last in the lowest, each as digit + 0xf6: a 9 is then
 // 0xff, so adding 1 to the word carries through the trailing nines by itself, leaving them
 // 0x00. Eight digits fill the word; from 10^8 on, the index is converted instead.
-constexpr uint32_t indice_tetto = 100000000;
 constexpr uint64_t cifra_bias = 0xf6;             // 0xff - 9
 constexpr uint64_t ascii_bias = cifra_bias - '0'; // 0xc6: taken away, digit + 0xf6 is ASCII
 constexpr uint64_t ogni_byte = 0x0101010101010101;
@@ -21,30 +20,30 @@ constexpr int indice_max = 10;
 struct contatore {
     uint32_t valore;
     int n_cifre;
-    uint64_t cifre;
+    uint64_t parola; // the digits, biased
 };
 
-constexpr contatore indice_zero = {.valore = 0, .n_cifre = 1, .cifre = cifra_bias};
+constexpr contatore indice_zero = {.valore = 0, .n_cifre = 1, .parola = cifra_bias};
 
 inline void avanza(contatore &c)
 {
-    if (++c.valore >= indice_tetto)
+    if (++c.valore >= cento_milioni)
         return;
-    if (++c.cifre & 0xff) // the last digit was no 9: nine times in ten
+    if (++c.parola & 0xff) // the last digit was no 9: nine times in ten
         return;
-    int nove = __builtin_ctzll(c.cifre) / 8; // the nines that carried over, now 0x00
-    c.cifre |= (cifra_bias * ogni_byte) & ((UINT64_C(1) << 8 * nove) - 1); // are zeros
+    int nove = __builtin_ctzll(c.parola) / 8; // the nines that carried over, now 0x00
+    c.parola |= (cifra_bias * ogni_byte) & ((UINT64_C(1) << 8 * nove) - 1); // are zeros
     if (nove == c.n_cifre) // and the carry made a new digit 1 in front of them
-        c.cifre += cifra_bias << 8 * c.n_cifre++;
+        c.parola += cifra_bias << 8 * c.n_cifre++;
 }
 
 // Writes the index's digits, touching indice_max bytes at the most; returns the end.
 inline char *scrivi_indice(char *p, const contatore &c)
 {
-    if (c.valore >= indice_tetto)
+    if (c.valore >= cento_milioni)
         return scrivi_u64(p, c.valore);
     int vuoti = 8 * (8 - c.n_cifre); // the bits of the unused bytes
     // Reversed, the first digit is the lowest byte, as salva_le64 stores it first.
-    salva_le64(p, __builtin_bswap64(c.cifre - (ascii_bias * ogni_byte >> vuoti)) >> vuoti);
+    salva_le64(p, __builtin_bswap64(c.parola - (ascii_bias * ogni_byte >> vuoti)) >> vuoti);
     return p + c.n_cifre;
 }

@@ -1,5 +1,7 @@
 #include "ingresso.h"
 
+#include "numero.h"
+
 esito leggi_conteggio(lettore &in, int32_t *n)
 {
     esito r = leggi_token(in);

@@ -3,9 +3,9 @@
 // leaves the target untouched. No allocation.
 #pragma once
 
+#include "decimale.h"
 #include "esito.h"
 #include "lettore.h"
-#include "numero.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "lettore.h"
 
-#include "ordine.h"
+#include "parola.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -15,7 +15,7 @@ constexpr size_t risultato_mezzo_n = risultato_valore - risultato_mezzo;
 constexpr size_t risultato_coda = risultato_valore + conv_n;
 constexpr size_t risultato_coda_n = sizeof risultato - 1 - risultato_coda;
 constexpr size_t risultato_max = risultato_indice + indice_max + risultato_mezzo_n + f_max + risultato_coda_n;
-static_assert(sizeof risultato >= parola && parola <= risultato_indice + indice_max,
+static_assert(sizeof risultato >= testa_n && testa_n <= risultato_indice + indice_max,
               "the word lies within the text and the result's budget");
 static_assert(risultato_max == 66, "\\nElem, ten digits, \": \", the number and a space");
 
@@ -32,7 +32,7 @@ void scrivi_risultati(scrittore &out, const float *v, int32_t n)
                 return; // nothing more can reach the output
             p = out.buf;
         }
-        memcpy(p, risultato, parola);
+        memcpy(p, risultato, testa_n);
         p = scrivi_indice(p + risultato_indice, i);
         memcpy(p, risultato + risultato_mezzo, risultato_mezzo_n);
         p = scrivi_f(p + risultato_mezzo_n, v[k]);

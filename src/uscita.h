@@ -22,7 +22,7 @@ constexpr size_t conv_n = sizeof "%d" - 1;
 
 // A line starts with one word store of its text's first bytes, "\nElem " and what follows;
 // the index is then written over what follows.
-constexpr size_t parola = sizeof(uint64_t);
+constexpr size_t testa_n = sizeof(uint64_t);
 
 // "Inserisci il numero di elementi: ".
 void scrivi_domanda(scrittore &out);
@@ -32,7 +32,7 @@ constexpr size_t richiesta_indice = posto(richiesta, "%d");
 constexpr size_t richiesta_coda = richiesta_indice + conv_n;
 constexpr size_t richiesta_coda_n = sizeof richiesta - richiesta_coda;
 constexpr size_t richiesta_max = richiesta_indice + indice_max + richiesta_coda_n;
-static_assert(sizeof richiesta >= parola && parola <= richiesta_indice + indice_max,
+static_assert(sizeof richiesta >= testa_n && testa_n <= richiesta_indice + indice_max,
               "the word lies within the text and the prompt's budget");
 static_assert(richiesta_max == 20, "\\nElem, ten digits, \":  \" and its '\\0'");
 
@@ -40,7 +40,7 @@ static_assert(richiesta_max == 20, "\\nElem, ten digits, \":  \" and its '\\0'")
 inline void scrivi_richiesta(scrittore &out, const contatore &i)
 {
     char *p = riserva(out, richiesta_max);
-    memcpy(p, richiesta, parola);
+    memcpy(p, richiesta, testa_n);
     p = scrivi_indice(p + richiesta_indice, i);
     memcpy(p, richiesta + richiesta_coda, richiesta_coda_n);
     conferma(out, p + richiesta_coda_n - 1);

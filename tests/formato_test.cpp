@@ -1,7 +1,7 @@
 // Writing numbers as printf("%f") does, against the C library's own snprintf.
 #include "formato.h"
 
-#include "ordine.h"
+#include "parola.h"
 
 #include "support.h"
 

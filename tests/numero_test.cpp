@@ -1,6 +1,8 @@
 // Parsing the count and the elements, against the C library's strtoll and strtof.
 #include "numero.h"
 
+#include "decimale.h"
+
 #include "support.h"
 
 #include <algorithm>

@@ -1,10 +1,6 @@
-// The program's parsing with its decimal fast paths done by fast_float instead, so that the
-// benchmark can time the whole program both ways. Not part of the program.
-#define analizza_decimale analizza_decimale_proprio
-#define analizza_breve analizza_breve_proprio
-#include "../src/numero.cpp"
-#undef analizza_decimale
-#undef analizza_breve
+// The decimal parse done by fast_float instead, linked into the program in place of its own
+// so that the benchmark can time the whole program both ways. Not part of the program.
+#include "decimale.h"
 
 #include <fast_float/fast_float.h>
 

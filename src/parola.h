@@ -1,6 +1,7 @@
-// Words of eight bytes in memory, in a named byte order: the first byte in memory is the
-// word's lowest (little-endian), whatever the machine's own order. One plain load or store on
-// a little-endian machine, with a byte swap on a big-endian one. No allocation.
+// Words of eight bytes: loads and stores in a named byte order, the first byte in memory the
+// word's lowest (little-endian) whatever the machine's own order, one plain access on a
+// little-endian machine and a byte swap more on a big-endian one; and the eight decimal
+// digits that a word holds. No allocation.
 #pragma once
 
 #include <bit>
@@ -32,3 +33,6 @@ inline void salva_le64(char *p, uint64_t x)
     x = le64(x);
     memcpy(p, &x, sizeof x);
 }
+
+// 10^8: what eight decimal digits hold, one a byte of a word.
+constexpr uint32_t cento_milioni = 100000000;

@@ -1,0 +1,17 @@
+// Decimal numbers parsed in place, locale-free and rounded as strtof rounds: a sign, digits
+// with an optional point, an optional exponent. No digit: nullptr, the target untouched.
+// Nothing allocates.
+#pragma once
+
+// The decimal number at p, rounded to float in *v: returns where it ends, or nullptr if no
+// digit starts there. It reads up to the first byte that cannot continue such a number, which
+// must come, as the '\0' after the reader's data does (lettore_coda in lettore.h); whether the
+// token ends there is the caller's question.
+const char *analizza_decimale(const char *p, float *v);
+
+// The same, without a loop for the short forms: a token of at most 16 bytes whose exponent,
+// if any, has a sign and two digits. It may read any of the breve_max bytes from p, which the
+// reader's spare bytes keep readable (lettore_coda in lettore.h); the bytes after the one that
+// ends the number do not change the result.
+constexpr int breve_max = 24;
+const char *analizza_breve(const char *p, float *v);
