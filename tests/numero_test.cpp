@@ -10,13 +10,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The pieces one after the other. (Built as "literal" + string, GCC 12 at -O3 warns of a
+// memcpy overlap that cannot happen, its bug 105329.)
+std::string join(std::initializer_list<std::string_view> pieces)
+{
+    std::string s;
+    for (std::string_view p : pieces)
+        s += p;
+    return s;
+}
 
 // --- the element count ---------------------------------------------------------------
 
@@ -254,9 +266,9 @@ TEST(Numero, ElemAgreesWithStrtofOnGeneratedTokens)
         int point = int(rng() % unsigned(len + 1));
         std::string t(s, size_t(len));
         if (rng() % 2)
-            t.insert(size_t(point), ".");
+            t = join({t.substr(0, size_t(point)), ".", t.substr(size_t(point))});
         if (rng() % 2)
-            t += "e" + std::to_string(int(rng() % 120) - 60);
+            t = join({t, "e", std::to_string(int(rng() % 120) - 60)});
         expect_like_strtof(t);
         // One byte changed, dropped or doubled: mostly malformed, sometimes still a number.
         std::string u = s;
@@ -339,14 +351,14 @@ TEST(Numero, ElemFastPathEdgesAgreeWithStrtof)
         int q = std::stoi(exp) - (digits - 1);
         expect_like_strtof(mant + "e" + std::to_string(q));
         // And with zeros in front and behind, which count as digits.
-        expect_like_strtof("0.000000000" + mant + "e" + std::to_string(q + 9 + int(mant.size())));
+        expect_like_strtof(join({"0.000000000", mant, "e", std::to_string(q + 9 + int(mant.size()))}));
         expect_like_strtof(mant + "000000000000e" + std::to_string(q - 12));
     }
     for (int q = -80; q <= 80; q++)
         for (const char *m : {"1", "9", "17", "3402823", "34028235", "11754944", "1401298",
                               "9999999999999999999", "99999999999999999999", "1000000000000000000"}) {
             expect_like_strtof(std::string(m) + "e" + std::to_string(q));
-            expect_like_strtof("-" + std::string(m) + "e" + std::to_string(q));
+            expect_like_strtof(join({"-", m, "e", std::to_string(q)}));
         }
 }
 
@@ -363,16 +375,17 @@ TEST(Numero, ElemShortFormsAgreeWithStrtof)
         int places = 1 + int(rng() % 17);
         for (int k = 0; k < places; k++)
             t += char('0' + (rng() % 4 ? rng() % 10 : 0));
-        if (rng() % 4)
-            t.insert(t.size() - rng() % (size_t(places) + 1), ".");
+        if (rng() % 4) {
+            size_t point = t.size() - rng() % (size_t(places) + 1);
+            t = join({t.substr(0, point), ".", t.substr(point)});
+        }
         switch (rng() % 4) {
         case 0: break;
         case 1:
-            t += "e" + std::string(rng() % 2 ? "-" : "+") + std::to_string(rng() % 10) +
-                 std::to_string(rng() % 10);
+            t = join({t, "e", rng() % 2 ? "-" : "+", std::to_string(rng() % 10), std::to_string(rng() % 10)});
             break;
-        case 2: t += "E" + std::to_string(rng() % 100); break;
-        default: t += "e-" + std::to_string(rng() % 1000); break;
+        case 2: t = join({t, "E", std::to_string(rng() % 100)}); break;
+        default: t = join({t, "e-", std::to_string(rng() % 1000)}); break;
         }
         expect_like_strtof(t);
     }
