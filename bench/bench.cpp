@@ -1,7 +1,7 @@
 // Throughput of the program against the stdio version, and against itself with its parse
 // done by fast_float, on generated inputs of everyday numbers: wall time, ns per element,
-// input MB/s and peak memory, with output discarded and with output to a file (where all
-// outputs must be the same bytes).
+// input MB/s and peak memory, with output discarded, to a file (where all outputs must be the
+// same bytes) and through a pipe that another process drains.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,10 +55,10 @@ void generate(const std::string &path, long n)
     fclose(f);
 }
 
-// A run that must succeed.
+// A run that must succeed; to a pipe when out is empty.
 Run run(const std::string &prog, const std::string &in, const std::string &out)
 {
-    Run r = spawn_files(prog, in, out);
+    Run r = out.empty() ? spawn_pipe(prog, in) : spawn_files(prog, in, out);
     if (r.status != 0) {
         fprintf(stderr, "%s failed on %s\n", prog.c_str(), in.c_str());
         exit(1);
@@ -96,15 +96,16 @@ int main(int argc, char **argv)
 
     printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | with fast_float: "
            "min (s), ns/element | stdio min, median (s) | speed-up | to a file: ours, stdio (s) | speed-up | "
-           "same bytes | peak RSS ours, stdio (MiB) | 4N + 8 MiB |\n");
-    printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+           "through a pipe: ours, stdio (s) | speed-up | same bytes | peak RSS ours, stdio (MiB) | 4N + 8 "
+           "MiB |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (long n : sizes) {
         std::string in = dir + "/input-" + std::to_string(n) + ".txt";
         generate(in, n);
         struct stat sb;
         stat(in.c_str(), &sb);
         double mb = double(sb.st_size) / 1e6;
-        std::vector<double> a, b, c;
+        std::vector<double> a, b, c, pa, pb;
         long rss_a = 0, rss_b = 0;
         run(ours, in, "/dev/null"); // warm the page cache
         for (int r = 0; r < reps; r++) {
@@ -112,6 +113,8 @@ int main(int argc, char **argv)
             a.push_back(x.seconds);
             b.push_back(y.seconds);
             c.push_back(z.seconds);
+            pa.push_back(run(ours, in, "").seconds);
+            pb.push_back(run(ref, in, "").seconds);
             rss_a = std::max(rss_a, x.max_rss_kib);
             rss_b = std::max(rss_b, y.max_rss_kib);
         }
@@ -123,13 +126,15 @@ int main(int argc, char **argv)
         unlink(ob.c_str());
         unlink(oc.c_str());
         double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end()),
-               cmin = *std::min_element(c.begin(), c.end());
+               cmin = *std::min_element(c.begin(), c.end()), pamin = *std::min_element(pa.begin(), pa.end()),
+               pbmin = *std::min_element(pb.begin(), pb.end());
         printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.1f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f "
-               "| %s "
+               "| %.3f, %.3f | %.1f | %s "
                "| %.1f, %.1f | %.1f |\n",
                n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, cmin, cmin * 1e9 / double(n), bmin,
-               median(b), bmin / amin, fa.seconds, fb.seconds, fb.seconds / fa.seconds, same ? "yes" : "NO",
-               double(rss_a) / 1024, double(rss_b) / 1024, (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
+               median(b), bmin / amin, fa.seconds, fb.seconds, fb.seconds / fa.seconds, pamin, pbmin,
+               pbmin / pamin, same ? "yes" : "NO", double(rss_a) / 1024, double(rss_b) / 1024,
+               (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
         fflush(stdout);
         unlink(in.c_str());
         if (!same)

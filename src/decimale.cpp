@@ -1,5 +1,6 @@
 #include "decimale.h"
 
+#include "lettore.h"
 #include "parola.h"
 #include "simd.h"
 
@@ -117,6 +118,10 @@ const char *analizza_decimale(const char *p, float *v)
     return p;
 }
 
+// Past the white space byte at q that ends a number's token; nullptr if q is no such byte,
+// as the '\0' after the data is not.
+static const char *dopo_spazio(const char *q) { return q && spazio(*q) ? q + 1 : nullptr; }
+
 #if INC_VETT_SSE2
 
 // The short forms in one pass over a window of 16 bytes, in four stages: the bytes classified
@@ -151,6 +156,7 @@ struct classi {
     __m128i byte_cifre;  // 0xff where a digit stands
     unsigned bit_cifre;  // bit i set where byte i is a digit
     unsigned bit_punti;  // and where it is a '.'
+    unsigned bit_spazi;  // and where it is white space
     unsigned fine_token; // the first white space or control byte, or 16
 };
 
@@ -163,6 +169,7 @@ static classi classifica(const char *p)
             .byte_cifre = byte_cifre,
             .bit_cifre = bit(byte_cifre),
             .bit_punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8('.'))),
+            .bit_spazi = bit(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), fra(x, '\t', '\r' - '\t'))),
             .fine_token = unsigned(__builtin_ctz(bit(fra(x, '\0', ' ')) | 1u << finestra))};
 }
 
@@ -235,18 +242,19 @@ const char *analizza_breve(const char *p, float *v)
     classi k = classifica(p);
     posti s = trova_posti(p, k);
     esponente e = leggi_esponente(p, s.fine_cifre);
-    bool breve =
-        (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & (e.fine == k.fine_token) & e.breve;
+    // The number is the whole token, and white space ends it: not the '\0' after the data.
+    bool breve = (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & (e.fine == k.fine_token) &
+                 e.breve & (k.bit_spazi >> k.fine_token & 1);
     // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
     int q = int(s.fine_interi) - finestra + e.valore;
     if (breve && q >= -q_max && q <= q_max &&
         arrotonda(double(somma_cifre(k, s)) * pot10[q + q_max], s.neg, v))
-        return p + k.fine_token;
-    return analizza_decimale(p, v);
+        return p + k.fine_token + 1;
+    return dopo_spazio(analizza_decimale(p, v));
 }
 
 #else
 
-const char *analizza_breve(const char *p, float *v) { return analizza_decimale(p, v); }
+const char *analizza_breve(const char *p, float *v) { return dopo_spazio(analizza_decimale(p, v)); }
 
 #endif

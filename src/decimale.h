@@ -9,9 +9,11 @@
 // token ends there is the caller's question.
 const char *analizza_decimale(const char *p, float *v);
 
-// The same, without a loop for the short forms: a token of at most 16 bytes whose exponent,
-// if any, has a sign and two digits. It may read any of the breve_max bytes from p, which the
-// reader's spare bytes keep readable (lettore_coda in lettore.h); the bytes after the one that
-// ends the number do not change the result.
+// A token at p that is a decimal number and that white space ends, the common case of the
+// input, parsed in place: returns the byte after that white space, or nullptr when the token
+// is anything else or runs to the end of the data (*v is then of no use). Without a loop for
+// the short forms: at most 16 bytes, an exponent if any of a sign and two digits. It may read
+// any of the breve_max bytes from p, which the reader's spare bytes keep readable (lettore_coda
+// in lettore.h); the bytes after the white space do not change the result.
 constexpr int breve_max = 24;
 const char *analizza_breve(const char *p, float *v);

@@ -50,6 +50,7 @@ static int elabora(console &c, int32_t n)
         msg_memoria(c);
         return fallito;
     }
+    prepara_uscita(c.out, n);
     contatore i = indice_zero;
     for (int32_t k = 0; k < n; k++, avanza(i)) {
         esito r = chiedi_elem(c, i, &v[k]);

@@ -22,7 +22,7 @@ inline esito leggi_elem(lettore &in, float *x)
 {
     const char *p = inizio_token(in), *q;
     float y;
-    if (p && (q = analizza_breve(p, &y)) && q != in.buf + in.len && spazio(*q)) {
+    if (p && (q = analizza_breve(p, &y))) {
         consuma(in, q);
         *x = y;
         return esito::ok;

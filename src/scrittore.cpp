@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Blocks until fd takes more bytes: a descriptor handed over non-blocking says EAGAIN.
@@ -28,6 +30,23 @@ static void scrivi_tutto(scrittore &w, const char *s, size_t n)
     }
     if (n > 0 && !w.err)
         w.in_riga = s[n - 1] != '\n';
+}
+
+// The pipe asked for: Linux's default pipe-max-size, which an unprivileged process may reach
+// (a smaller limit is met by halving), and what a pipe must be filled at least this many times
+// over to be worth it: an enlarged pipe spends its user's pipe budget.
+constexpr int tubo_grande = 1 << 20;
+constexpr uint64_t tubo_volte = 16;
+
+void allarga_tubo(const scrittore &w, uint64_t n)
+{
+    struct stat st;
+    if (fstat(w.fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+        return;
+    int ora = fcntl(w.fd, F_GETPIPE_SZ);
+    for (int sz = tubo_grande; ora > 0 && sz > ora && n / tubo_volte >= uint64_t(ora); sz /= 2)
+        if (fcntl(w.fd, F_SETPIPE_SZ, sz) >= 0) // EPERM above the limit, or past the budget
+            return;
 }
 
 bool svuota(scrittore &w)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct scrittore {
     int fd;
@@ -25,6 +26,10 @@ inline char *riserva(scrittore &w, size_t n)
 }
 
 inline void conferma(scrittore &w, const char *end) { w.len = size_t(end - w.buf); }
+
+// Where the descriptor is a pipe that n bytes would fill many times over, asks for a larger
+// one, which spares most of the waits for its reader; a refusal changes nothing.
+void allarga_tubo(const scrittore &w, uint64_t n);
 
 // Appends n bytes; what does not fit the whole buffer goes straight to the descriptor.
 void scrivi(scrittore &w, const char *s, size_t n);

@@ -19,6 +19,16 @@ static_assert(sizeof risultato >= testa_n && testa_n <= risultato_indice + indic
               "the word lies within the text and the result's budget");
 static_assert(risultato_max == 66, "\\nElem, ten digits, \": \", the number and a space");
 
+// The shortest prompt and result: an index of one digit, a value of "0.000000".
+constexpr size_t richiesta_min = sizeof richiesta - 1 - conv_n + 1;
+constexpr size_t risultato_min = sizeof risultato - 1 - 2 * conv_n + 1 + sizeof "0.000000" - 1;
+static_assert(richiesta_min + risultato_min == sizeof "\nElem 0:  \nElem 0: 0.000000 " - 1);
+
+void prepara_uscita(scrittore &out, int32_t n)
+{
+    allarga_tubo(out, uint64_t(n) * (richiesta_min + risultato_min));
+}
+
 void scrivi_risultati(scrittore &out, const float *v, int32_t n)
 {
     // The write position lives in a local: stores through char pointers would otherwise

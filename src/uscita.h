@@ -46,5 +46,9 @@ inline void scrivi_richiesta(scrittore &out, const contatore &i)
     conferma(out, p + richiesta_coda_n - 1);
 }
 
+// The fewest bytes that a run of n elements writes, a prompt and a result each, asked for as
+// room in a pipe where they fill it many times over.
+void prepara_uscita(scrittore &out, int32_t n);
+
 // "\nElem N: %f " for each element, N from 0.
 void scrivi_risultati(scrittore &out, const float *v, int32_t n);

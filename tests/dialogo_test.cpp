@@ -73,9 +73,10 @@ constexpr bool sanitized = false;
 
 struct Result {
     std::string out, err;
-    int status = -1;        // exit status, or -1 if killed by a signal
-    long max_rss_kib = 0;   // of the program itself
-    double cpu_seconds = 0; // of the program itself
+    int status = -1;                               // exit status, or -1 if killed by a signal
+    long max_rss_kib = 0;                          // of the program itself
+    double cpu_seconds = 0;                        // of the program itself
+    int pipe_size_before = 0, pipe_size_after = 0; // of the standard output pipe
 };
 
 constexpr int closed = -2;
@@ -135,6 +136,7 @@ Result run(const std::string &input, const Options &o = {})
     close(err[1]);
     set_nonblock(in[1]);
     Result res;
+    res.pipe_size_before = fcntl(out[0], F_GETPIPE_SZ);
     size_t sent = 0;
     struct pollfd p[3] = {{.fd = out[0], .events = POLLIN, .revents = 0},
                           {.fd = err[0], .events = POLLIN, .revents = 0},
@@ -169,6 +171,8 @@ Result run(const std::string &input, const Options &o = {})
                 if (n > 0) {
                     sink[i]->append(buf, size_t(n));
                 } else {
+                    if (i == 0) // the program's end of the pipe is closed, or this one given up
+                        res.pipe_size_after = fcntl(p[i].fd, F_GETPIPE_SZ);
                     close(p[i].fd);
                     p[i].fd = -1;
                 }
@@ -454,6 +458,24 @@ TEST(Dialogo, NonBlockingPipesLoseNothing)
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
+}
+
+TEST(Dialogo, ALargeRunThroughAPipeAsksForALargerOne)
+{
+    // 100000 elements write some 3 MB, many pipefuls of 64 KiB; two write some 60 bytes.
+    const std::string large = many_elements(100000), small = "2 1.5 -2";
+    const int asked = 1 << 20;
+    Result big = run(large), little = run(small);
+    EXPECT_EQ(little.pipe_size_after, little.pipe_size_before) << "a small run leaves the pipe alone";
+    if (big.pipe_size_before < asked)
+        EXPECT_EQ(big.pipe_size_after, asked);
+    else
+        EXPECT_EQ(big.pipe_size_after, big.pipe_size_before) << "the pipe is already large";
+    // The same bytes either way: what the stdio version prints.
+    EXPECT_EQ(little.out, prompt + element_prompt(0) + element_prompt(1) + result(0, "2.500000") +
+                              result(1, "-1.000000"));
+    EXPECT_EQ(big.status, 0);
+    EXPECT_TRUE(big.out == run(large, {.program = STDIO_DIALOGUE_BIN}).out) << "output differs from stdio's";
 }
 
 TEST(Dialogo, WaitingForInputCostsNoProcessorTime)

@@ -90,21 +90,26 @@ TEST(Numero, CountAgreesWithStrtollOnGeneratedIntegers)
 
 // --- elements ------------------------------------------------------------------------
 
-// The parse in place, without a loop, agrees with the parse by loops: the same end and the
-// same bits. The token lies in a buffer as the reader leaves it, ended by white space or by
-// the '\0' after the data, then stale bytes that would continue a number if they were read.
+// The parse in place, without a loop, agrees with the parse by loops: the same bits where
+// white space ends the number's token, past that byte, and no number otherwise. The token
+// lies in a buffer as the reader leaves it, ended by white space or by the '\0' after the
+// data, then stale bytes that would continue a number if they were read.
 void expect_short_parse_like_loops(const std::string &tok)
 {
     float want = 42.0f;
     const char *end = analizza_decimale(tok.c_str(), &want);
+    bool whole = end == tok.c_str() + tok.size();
     for (char stop : {' ', '\0'}) {
         std::string buf = tok + stop;
         while (buf.size() < tok.size() + breve_max)
             buf += "9.9e+99-";
         float v = 42.0f;
         const char *got = analizza_breve(buf.data(), &v);
-        ASSERT_EQ(got ? got - buf.data() : -1, end ? end - tok.c_str() : -1) << "stopped by " << int(stop);
-        ASSERT_EQ(bits(v), bits(want)) << "stopped by " << int(stop);
+        ASSERT_EQ(got ? got - buf.data() : -1, whole && stop == ' ' ? ptrdiff_t(tok.size()) + 1 : -1)
+            << "stopped by " << int(stop);
+        if (got) {
+            ASSERT_EQ(bits(v), bits(want));
+        }
     }
 }
 
