@@ -4,6 +4,7 @@
 #include "inc_vett.h"
 #include "indice.h"
 #include "ingresso.h"
+#include "lotto.h"
 #include "messaggi.h"
 #include "uscita.h"
 #include "vettore.h"
@@ -53,6 +54,9 @@ static int elabora(console &c, int32_t n)
     prepara_uscita(c.out, n);
     contatore i = indice_zero;
     for (int32_t k = 0; k < n; k++, avanza(i)) {
+        // Most elements are taken many at a time; the rest, one at a time, as asked.
+        if ((k = leggi_lotto(c.in, c.out, i, v, k, n)) == n)
+            break;
         esito r = chiedi_elem(c, i, &v[k]);
         if (r != esito::ok) {
             msg_elem(c, r, i);

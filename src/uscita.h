@@ -36,14 +36,19 @@ static_assert(sizeof richiesta >= testa_n && testa_n <= richiesta_indice + indic
               "the word lies within the text and the prompt's budget");
 static_assert(richiesta_max == 20, "\\nElem, ten digits, \":  \" and its '\\0'");
 
-// "\nElem N:  ", before element N is read. Inline, for the input loop.
-inline void scrivi_richiesta(scrittore &out, const contatore &i)
+// "\nElem N:  " at p, touching richiesta_max bytes at the most; returns its end.
+inline char *richiesta_a(char *p, const contatore &i)
 {
-    char *p = riserva(out, richiesta_max);
     memcpy(p, richiesta, testa_n);
     p = scrivi_indice(p + richiesta_indice, i);
     memcpy(p, richiesta + richiesta_coda, richiesta_coda_n);
-    conferma(out, p + richiesta_coda_n - 1);
+    return p + richiesta_coda_n - 1;
+}
+
+// The prompt before element N is read.
+inline void scrivi_richiesta(scrittore &out, const contatore &i)
+{
+    conferma(out, richiesta_a(riserva(out, richiesta_max), i));
 }
 
 // The fewest bytes that a run of n elements writes, a prompt and a result each, asked for as
