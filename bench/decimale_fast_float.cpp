@@ -2,6 +2,8 @@
 // so that the benchmark can time the whole program both ways. Not part of the program.
 #include "decimale.h"
 
+#include "lettore.h"
+
 #include <fast_float/fast_float.h>
 
 // As the program's own: the number at p, up to the first byte that cannot continue it.
@@ -17,4 +19,9 @@ const char *analizza_decimale(const char *p, float *v)
     return r.ec == std::errc{} ? r.ptr : nullptr;
 }
 
-const char *analizza_breve(const char *p, float *v) { return analizza_decimale(p, v); }
+// As the program's own: past the white space that ends the number's token, or nullptr.
+const char *analizza_breve(const char *p, float *v)
+{
+    const char *q = analizza_decimale(p, v);
+    return q && spazio(*q) ? q + 1 : nullptr;
+}
