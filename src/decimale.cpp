@@ -5,7 +5,6 @@
 #include "simd.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +38,11 @@ constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
 // across a power of two; it sends one value in 2^22 to the general routine.
 constexpr int64_t margine = 64;
 
+// A double's exponent field: 52 bits above it; the binades of the normal floats, from 2^-126
+// to 2^127, with the bias of 1023.
+constexpr int bit_doppio = 52;
+constexpr uint64_t esp_normale_min = 1023 - 126, esp_normale_max = 1023 + 127;
+
 // The float nearest to d, given the sign, if d is a fast-path product (see below) that no
 // midpoint between floats separates from the exact value; false otherwise. Zero is exact.
 static bool arrotonda(double d, bool neg, float *v)
@@ -46,7 +50,10 @@ static bool arrotonda(double d, bool neg, float *v)
     uint64_t b;
     memcpy(&b, &d, sizeof b);
     int64_t dal_medio = int64_t(b & (2 * medio - 1)) - medio;
-    bool normale = d == 0 || (d >= FLT_MIN && d <= FLT_MAX);
+    // d >= 0 is zero, or lies in a binade of the normal floats, 2^-126 to 2^128: read from its
+    // exponent bits, with no compare of doubles. Above the largest float and below 2^128, the
+    // midpoint test sends the values near the one to infinity to strtof as it does any other.
+    bool normale = b == 0 || (b >> bit_doppio) - esp_normale_min <= esp_normale_max - esp_normale_min;
     if ((dal_medio <= margine && dal_medio >= -margine) || !normale)
         return false;
     // The sign goes into the bits: a branch on it would be a coin toss on real data.
@@ -194,27 +201,25 @@ static posti trova_posti(const char *p, const classi &k)
 
 // The exponent after the digits, as printf writes it.
 struct esponente {
-    int valore;    // signed; 0 when there is none
-    unsigned fine; // where the number ends
-    bool breve;    // none, or 'e', a sign and two digits
+    int valore; // signed; 0 when there is none
+    bool breve; // the digits end the token, or 'e', a sign and two digits do
 };
 
-// Stage 3. Its bytes are read whatever the number is, but each counts only if the byte before
-// it belongs to the number, which keeps the reads before the '\0' that ends the data and
-// within breve_max of p.
-static esponente leggi_esponente(const char *p, unsigned fine_cifre)
+// Stage 3. Such an exponent is the token's last four bytes, read from where the window says
+// the token ends rather than after the digits, so that the reads need not wait for the
+// places. They stay within the window: a token of fewer than five bytes has no exponent, and
+// its first bytes are read instead.
+static esponente leggi_esponente(const char *p, const classi &k, unsigned fine_cifre)
 {
-    unsigned c = (p[fine_cifre] | 0x20) == 'e';
-    unsigned char s = (unsigned char)p[fine_cifre + 1];
-    unsigned meno = s == '-';
-    const char *r = p + fine_cifre + 1 + (meno | (s == '+'));
-    uint64_t e0 = cifra(r[0]), e1 = cifra(r[1]), e2 = cifra(r[2]);
-    int e = int(e0 * 10 + e1);
-    bool due_cifre = (e0 <= 9) & (e1 <= 9) & (e2 > 9);
+    constexpr unsigned esp_n = 4; // 'e', the sign, two digits
+    unsigned da = k.fine_token < esp_n ? 0 : k.fine_token - esp_n;
+    const char *e = p + da;
+    unsigned meno = e[1] == '-';
+    bool c = ((e[0] | 0x20) == 'e') & (fine_cifre + esp_n == k.fine_token) & (meno | (e[1] == '+')) &
+             ((k.bit_cifre >> (da + 2) & 3) == 3);
+    int valore = int(cifra(e[2]) * 10 + cifra(e[3]));
     // Masked, not a choice: with and without an exponent alternate in real data.
-    return {.valore = (meno ? -e : e) & -int(c),
-            .fine = c ? unsigned(r + 2 - p) : fine_cifre,
-            .breve = due_cifre || c == 0};
+    return {.valore = (meno ? -valore : valore) & -int(c), .breve = c || fine_cifre == k.fine_token};
 }
 
 // Stage 4: the digits up to fine_cifre, each decimal ten times over, as if it stood one place
@@ -241,10 +246,10 @@ const char *analizza_breve(const char *p, float *v)
 {
     classi k = classifica(p);
     posti s = trova_posti(p, k);
-    esponente e = leggi_esponente(p, s.fine_cifre);
+    esponente e = leggi_esponente(p, k, s.fine_cifre);
     // The number is the whole token, and white space ends it: not the '\0' after the data.
-    bool breve = (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & (e.fine == k.fine_token) &
-                 e.breve & (k.bit_spazi >> k.fine_token & 1);
+    bool breve = (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & e.breve &
+                 (k.bit_spazi >> k.fine_token & 1);
     // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
     int q = int(s.fine_interi) - finestra + e.valore;
     if (breve && q >= -q_max && q <= q_max &&

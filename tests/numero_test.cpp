@@ -392,6 +392,10 @@ TEST(Numero, ElemShortFormsAgreeWithStrtof)
         case 2: t = join({t, "E", std::to_string(rng() % 100)}); break;
         default: t = join({t, "e-", std::to_string(rng() % 1000)}); break;
         }
+        // And a near miss in one of four: one byte of it changed, often to what a number may
+        // hold elsewhere, or to the bytes just outside the digits.
+        if (rng() % 4 == 0)
+            t[rng() % t.size()] = "+-.eE0123456789/:"[rng() % 17];
         expect_like_strtof(t);
     }
 }
