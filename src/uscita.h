@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 // The texts of standard output, as printed: %d stands for the element's index, %f for its
 // value as printf("%f") prints it.
@@ -16,8 +15,14 @@ inline constexpr char domanda[] = "Inserisci il numero di elementi: ";
 inline constexpr char richiesta[] = "\nElem %d:  ";
 inline constexpr char risultato[] = "\nElem %d: %f ";
 
-// Where a conversion stands in a text.
-constexpr size_t posto(std::string_view testo, std::string_view conv) { return testo.find(conv); }
+// Where a conversion ("%d", "%f") stands in a text; a text without it fails to compile.
+constexpr size_t posto(const char *testo, const char *conv)
+{
+    size_t i = 0;
+    while (testo[i] != conv[0] || testo[i + 1] != conv[1])
+        i++;
+    return i;
+}
 constexpr size_t conv_n = sizeof "%d" - 1;
 
 // A line starts with one word store of its text's first bytes, "\nElem " and what follows;
