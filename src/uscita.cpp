@@ -24,7 +24,7 @@ constexpr size_t richiesta_min = sizeof richiesta - 1 - conv_n + 1;
 constexpr size_t risultato_min = sizeof risultato - 1 - 2 * conv_n + 1 + sizeof "0.000000" - 1;
 static_assert(richiesta_min + risultato_min == sizeof "\nElem 0:  \nElem 0: 0.000000 " - 1);
 
-void prepara_uscita(scrittore &out, int32_t n)
+void prepara_uscita(const scrittore &out, int32_t n)
 {
     allarga_tubo(out, uint64_t(n) * (richiesta_min + risultato_min));
 }

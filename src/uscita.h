@@ -58,7 +58,7 @@ inline void scrivi_richiesta(scrittore &out, const contatore &i)
 
 // The fewest bytes that a run of n elements writes, a prompt and a result each, asked for as
 // room in a pipe where they fill it many times over.
-void prepara_uscita(scrittore &out, int32_t n);
+void prepara_uscita(const scrittore &out, int32_t n);
 
 // "\nElem N: %f " for each element, N from 0.
 void scrivi_risultati(scrittore &out, const float *v, int32_t n);
