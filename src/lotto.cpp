@@ -3,6 +3,8 @@
 #include "decimale.h"
 #include "uscita.h"
 
+static_assert(lettore_coda >= breve_max, "a parse from the last byte of data stays in the buffer");
+
 int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t k, int32_t n)
 {
     // The positions live in locals: the prompts' byte stores would otherwise make the

@@ -80,10 +80,11 @@ static void scrivi_msg(console &c, const char *t, const argomenti &a = {})
 }
 
 // Why a token could not be had: after muto nothing, as the failed write is reported instead.
-static void msg_mancato(console &c, esito r, const char *manca, const char *non_valido, const argomenti &a)
+static void msg_mancato(console &c, esito r, const char *manca, const char *non_valido, contatore i)
 {
+    const argomenti a = {.indice = i, .tok = &c.in, .errore = c.in.err};
     if (r == esito::errore)
-        scrivi_msg(c, errore_lettura, {.indice = a.indice, .tok = a.tok, .errore = c.in.err});
+        scrivi_msg(c, errore_lettura, a);
     else if (r == esito::manca)
         scrivi_msg(c, manca, a);
     else if (r == esito::non_valido)
@@ -92,14 +93,10 @@ static void msg_mancato(console &c, esito r, const char *manca, const char *non_
 
 void msg_conteggio(console &c, esito r)
 {
-    msg_mancato(c, r, conteggio_manca, conteggio_non_valido,
-                {.indice = indice_zero, .tok = &c.in, .errore = 0});
+    msg_mancato(c, r, conteggio_manca, conteggio_non_valido, indice_zero);
 }
 
-void msg_elem(console &c, esito r, contatore i)
-{
-    msg_mancato(c, r, elem_manca, elem_non_valido, {.indice = i, .tok = &c.in, .errore = 0});
-}
+void msg_elem(console &c, esito r, contatore i) { msg_mancato(c, r, elem_manca, elem_non_valido, i); }
 
 void msg_memoria(console &c) { scrivi_msg(c, memoria); }
 
