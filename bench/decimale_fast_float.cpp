@@ -25,3 +25,22 @@ const char *analizza_breve(const char *p, float *v)
     const char *q = analizza_decimale(p, v);
     return q && spazio(*q) ? q + 1 : nullptr;
 }
+
+// As the program's own: a row of such numbers.
+int32_t analizza_fila(const char **t, float *v, int32_t m)
+{
+    const char *p = *t;
+    int32_t c = 0;
+    for (; c < m; c++) {
+        while (spazio(*p))
+            p++;
+        float y;
+        const char *q = analizza_breve(p, &y);
+        if (!q)
+            break;
+        v[c] = y;
+        p = q;
+    }
+    *t = p;
+    return c;
+}

@@ -201,8 +201,8 @@ static posti trova_posti(const char *p, const classi &k)
 
 // The exponent after the digits, as printf writes it.
 struct esponente {
-    int valore; // signed; 0 when there is none
-    bool breve; // the digits end the token, or 'e', a sign and two digits do
+    int valore;   // signed; 0 when there is none
+    bool finisce; // the digits end the token, or 'e', a sign and two digits do
 };
 
 // Stage 3. Such an exponent is the token's last four bytes, read from where the window says
@@ -219,7 +219,7 @@ static esponente leggi_esponente(const char *p, const classi &k, unsigned fine_c
              ((k.bit_cifre >> (da + 2) & 3) == 3);
     int valore = int(cifra(e[2]) * 10 + cifra(e[3]));
     // Masked, not a choice: with and without an exponent alternate in real data.
-    return {.valore = (meno ? -valore : valore) & -int(c), .breve = c || fine_cifre == k.fine_token};
+    return {.valore = (meno ? -valore : valore) & -int(c), .finisce = c || fine_cifre == k.fine_token};
 }
 
 // Stage 4: the digits up to fine_cifre, each decimal ten times over, as if it stood one place
@@ -242,17 +242,18 @@ static int64_t somma_cifre(const classi &k, const posti &s)
     return int64_t(corsia_bassa(otto)) * cento_milioni + int64_t(corsia_alta(otto));
 }
 
-const char *analizza_breve(const char *p, float *v)
+// Inline in both callers: the row's loop below gains a tenth of its time by it.
+[[gnu::always_inline]] static inline const char *breve(const char *p, float *v)
 {
     classi k = classifica(p);
     posti s = trova_posti(p, k);
     esponente e = leggi_esponente(p, k, s.fine_cifre);
     // The number is the whole token, and white space ends it: not the '\0' after the data.
-    bool breve = (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & e.breve &
+    bool forma = (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & e.finisce &
                  (k.bit_spazi >> k.fine_token & 1);
     // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
     int q = int(s.fine_interi) - finestra + e.valore;
-    if (breve && q >= -q_max && q <= q_max &&
+    if (forma && q >= -q_max && q <= q_max &&
         arrotonda(double(somma_cifre(k, s)) * pot10[q + q_max], s.neg, v))
         return p + k.fine_token + 1;
     return dopo_spazio(analizza_decimale(p, v));
@@ -260,6 +261,26 @@ const char *analizza_breve(const char *p, float *v)
 
 #else
 
-const char *analizza_breve(const char *p, float *v) { return dopo_spazio(analizza_decimale(p, v)); }
+static const char *breve(const char *p, float *v) { return dopo_spazio(analizza_decimale(p, v)); }
 
 #endif
+
+const char *analizza_breve(const char *p, float *v) { return breve(p, v); }
+
+int32_t analizza_fila(const char **t, float *v, int32_t m)
+{
+    const char *p = *t;
+    int32_t c = 0;
+    for (; c < m; c++) {
+        while (spazio(*p)) // usually one byte; the '\0' after the data stops it
+            p++;
+        float y; // stored only once the token is taken
+        const char *q = breve(p, &y);
+        if (!q)
+            break;
+        v[c] = y;
+        p = q;
+    }
+    *t = p;
+    return c;
+}

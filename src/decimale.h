@@ -3,6 +3,8 @@
 // Nothing allocates.
 #pragma once
 
+#include <cstdint>
+
 // The decimal number at p, rounded to float in *v: returns where it ends, or nullptr if no
 // digit starts there. It reads up to the first byte that cannot continue such a number, which
 // must come, as the '\0' after the reader's data does (lettore_coda in lettore.h); whether the
@@ -17,3 +19,8 @@ const char *analizza_decimale(const char *p, float *v);
 // in lettore.h); the bytes after the white space do not change the result.
 constexpr int breve_max = 24;
 const char *analizza_breve(const char *p, float *v);
+
+// Up to m such tokens in a row from *t, white space skipped before each, into v[0], v[1]...:
+// returns how many were taken, with *t moved to the first not taken. One loop with the parse
+// inline, for the input loop's common case.
+int32_t analizza_fila(const char **t, float *v, int32_t m);

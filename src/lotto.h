@@ -1,6 +1,6 @@
-// The input loop's common case, many elements in one call: each prompt written and each
-// element parsed in place while the next token is a number that white space ends, already
-// buffered, and the output buffer has room. Stops before anything else. No allocation.
+// The input loop's common case, many elements in one call: parsed in place while the next
+// token is a number that white space ends, already buffered, and the output buffer has room
+// for its prompt; then their prompts. Stops before anything else. No allocation.
 #pragma once
 
 #include "indice.h"

@@ -2,6 +2,7 @@
 #include "numero.h"
 
 #include "decimale.h"
+#include "lettore.h"
 
 #include "support.h"
 
@@ -397,6 +398,66 @@ TEST(Numero, ElemShortFormsAgreeWithStrtof)
         if (rng() % 4 == 0)
             t[rng() % t.size()] = "+-.eE0123456789/:"[rng() % 17];
         expect_like_strtof(t);
+    }
+}
+
+// A row of tokens: taken while each is a decimal number whose token white space ends, up to
+// m of them, each as strtof reads it, and nothing stored past them; the row goes on from the
+// first token not taken, or from just past the white space byte that ends the m-th.
+TEST(Numero, RowTakesDecimalTokensThatWhiteSpaceEnds)
+{
+    const char *tokens[] = {"1.5", "-2", "0.987817", "-1.13549341e-15", "7.6748e+09", "+.5e-07", "5.",
+                            "9.9999999e+37", "1e5", "123456789012345678901", "0.1234567890123456789",
+                            // not taken: forms left to the one-at-a-time way, and no numbers
+                            "0x1p-3", "inf", "nan", "1.2.3", "-", ".", "1e", "12abc"};
+    const char *gaps[] = {" ", " ", " ", "\n", "\t", "  ", "\r\n", "\v\f "};
+    auto taken = [](const std::string &tok) {
+        char *end;
+        strtof(tok.c_str(), &end);
+        return tok.find_first_not_of("+-.0123456789eE") == std::string::npos && *end == '\0' &&
+               end != tok.c_str();
+    };
+    std::mt19937_64 rng(17);
+    for (int i = 0; i < 20000; i++) {
+        std::string text = gaps[rng() % std::size(gaps)];
+        std::vector<std::string> toks;
+        std::vector<size_t> starts, ends;
+        size_t count = 1 + rng() % 12;
+        for (size_t k = 0; k < count; k++) {
+            toks.push_back(tokens[rng() % std::size(tokens)]);
+            starts.push_back(text.size());
+            text += toks.back();
+            ends.push_back(text.size());
+            if (k + 1 < count || rng() % 4) // or the last one ended by the end of the data
+                text += gaps[rng() % std::size(gaps)];
+        }
+        const int32_t m = int32_t(rng() % 14);
+        SCOPED_TRACE("'" + text + "', m = " + std::to_string(m));
+        size_t want_n = 0, want_at = 0;
+        while (true) {
+            if (want_n == size_t(m)) {
+                want_at = m == 0 ? 0 : ends[want_n - 1] + 1;
+                break;
+            }
+            if (want_n == toks.size()) {
+                want_at = text.size();
+                break;
+            }
+            if (!taken(toks[want_n]) || ends[want_n] == text.size()) {
+                want_at = starts[want_n];
+                break;
+            }
+            want_n++;
+        }
+        std::string buf = text + '\0';
+        while (buf.size() < text.size() + lettore_coda)
+            buf += "9.9e+99-"; // stale bytes that would continue a number
+        std::vector<float> v(size_t(m) + 1, 42.0f);
+        const char *t = buf.data();
+        ASSERT_EQ(analizza_fila(&t, v.data(), m), int32_t(want_n));
+        EXPECT_EQ(size_t(t - buf.data()), want_at);
+        for (size_t k = 0; k < v.size(); k++)
+            EXPECT_EQ(bits(v[k]), bits(k < want_n ? strtof(toks[k].c_str(), nullptr) : 42.0f)) << k;
     }
 }
 
