@@ -125,9 +125,18 @@ const char *analizza_decimale(const char *p, float *v)
     return p;
 }
 
-// Past the white space byte at q that ends a number's token; nullptr if q is no such byte,
-// as the '\0' after the data is not.
-static const char *dopo_spazio(const char *q) { return q && spazio(*q) ? q + 1 : nullptr; }
+// The other numbers by loops: past the white space byte that ends the number's token, *v
+// stored only then; nullptr otherwise, as where the '\0' after the data ends it. Out of line,
+// off the short forms' way.
+[[gnu::noinline]] static const char *lunga(const char *p, float *v)
+{
+    float y;
+    const char *q = analizza_decimale(p, &y);
+    if (!q || !spazio(*q))
+        return nullptr;
+    *v = y;
+    return q + 1;
+}
 
 #if INC_VETT_SSE2
 
@@ -256,12 +265,12 @@ static int64_t somma_cifre(const classi &k, const posti &s)
     if (forma && q >= -q_max && q <= q_max &&
         arrotonda(double(somma_cifre(k, s)) * pot10[q + q_max], s.neg, v))
         return p + k.fine_token + 1;
-    return dopo_spazio(analizza_decimale(p, v));
+    return lunga(p, v);
 }
 
 #else
 
-static const char *breve(const char *p, float *v) { return dopo_spazio(analizza_decimale(p, v)); }
+static const char *breve(const char *p, float *v) { return lunga(p, v); }
 
 #endif
 
@@ -272,13 +281,11 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
     const char *p = *t;
     int32_t c = 0;
     for (; c < m; c++) {
-        while (spazio(*p)) // usually one byte; the '\0' after the data stops it
+        while (spazio(*p)) // usually none; the '\0' after the data stops it
             p++;
-        float y; // stored only once the token is taken
-        const char *q = breve(p, &y);
+        const char *q = breve(p, &v[c]); // stored only where the token is taken
         if (!q)
             break;
-        v[c] = y;
         p = q;
     }
     *t = p;

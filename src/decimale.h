@@ -13,7 +13,7 @@ const char *analizza_decimale(const char *p, float *v);
 
 // A token at p that is a decimal number and that white space ends, the common case of the
 // input, parsed in place: returns the byte after that white space, or nullptr when the token
-// is anything else or runs to the end of the data (*v is then of no use). Without a loop for
+// is anything else or runs to the end of the data, *v then untouched. Without a loop for
 // the short forms: at most 16 bytes, an exponent if any of a sign and two digits. It may read
 // any of the breve_max bytes from p, which the reader's spare bytes keep readable (lettore_coda
 // in lettore.h); the bytes after the white space do not change the result.
