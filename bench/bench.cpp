@@ -92,7 +92,6 @@ int main(int argc, char **argv)
         sizes.push_back(atol(argv[i]));
     if (sizes.empty())
         sizes = {100000, 1000000, 10000000};
-    const int reps = 5;
 
     printf("| N | input MB | ours to /dev/null: min, median (s) | ns/element | input MB/s | with fast_float: "
            "min (s), ns/element | stdio min, median (s) | speed-up | to a file: ours, stdio (s) | speed-up | "
@@ -105,35 +104,42 @@ int main(int argc, char **argv)
         struct stat sb;
         stat(in.c_str(), &sb);
         double mb = double(sb.st_size) / 1e6;
-        std::vector<double> a, b, c, pa, pb;
+        std::vector<double> a, b, c, fa, fb, pa, pb;
         long rss_a = 0, rss_b = 0;
+        std::string oa = dir + "/out-ours.txt", ob = dir + "/out-stdio.txt", oc = dir + "/out-ff.txt";
         run(ours, in, "/dev/null"); // warm the page cache
+        // Runs in turn, so that a slow spell of the machine slows all of them; each figure is
+        // the fastest of its runs, more of them where a run is short and the machine's noise
+        // is a larger part of it.
+        const int reps = n >= 10000000 ? 7 : 15;
         for (int r = 0; r < reps; r++) {
             Run x = run(ours, in, "/dev/null"), y = run(ref, in, "/dev/null"), z = run(ff, in, "/dev/null");
             a.push_back(x.seconds);
             b.push_back(y.seconds);
             c.push_back(z.seconds);
+            fa.push_back(run(ours, in, oa).seconds);
+            fb.push_back(run(ref, in, ob).seconds);
             pa.push_back(run(ours, in, "").seconds);
             pb.push_back(run(ref, in, "").seconds);
             rss_a = std::max(rss_a, x.max_rss_kib);
             rss_b = std::max(rss_b, y.max_rss_kib);
         }
-        std::string oa = dir + "/out-ours.txt", ob = dir + "/out-stdio.txt", oc = dir + "/out-ff.txt";
-        Run fa = run(ours, in, oa), fb = run(ref, in, ob);
         run(ff, in, oc);
         bool same = same_file(oa, ob) && same_file(oa, oc);
         unlink(oa.c_str());
         unlink(ob.c_str());
         unlink(oc.c_str());
         double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end()),
-               cmin = *std::min_element(c.begin(), c.end()), pamin = *std::min_element(pa.begin(), pa.end()),
+               cmin = *std::min_element(c.begin(), c.end()), famin = *std::min_element(fa.begin(), fa.end()),
+               fbmin = *std::min_element(fb.begin(), fb.end()),
+               pamin = *std::min_element(pa.begin(), pa.end()),
                pbmin = *std::min_element(pb.begin(), pb.end());
         printf("| %ld | %.1f | %.3f, %.3f | %.1f | %.0f | %.3f, %.1f | %.3f, %.3f | %.1f | %.3f, %.3f | %.1f "
                "| %.3f, %.3f | %.1f | %s "
                "| %.1f, %.1f | %.1f |\n",
                n, mb, amin, median(a), amin * 1e9 / double(n), mb / amin, cmin, cmin * 1e9 / double(n), bmin,
-               median(b), bmin / amin, fa.seconds, fb.seconds, fb.seconds / fa.seconds, pamin, pbmin,
-               pbmin / pamin, same ? "yes" : "NO", double(rss_a) / 1024, double(rss_b) / 1024,
+               median(b), bmin / amin, famin, fbmin, fbmin / famin, pamin, pbmin, pbmin / pamin,
+               same ? "yes" : "NO", double(rss_a) / 1024, double(rss_b) / 1024,
                (4.0 * double(n) + 8 * 1048576.0) / 1048576.0);
         fflush(stdout);
         unlink(in.c_str());
