@@ -252,9 +252,8 @@ static int64_t somma_cifre(const classi &k, const posti &s)
 }
 
 // Inline in both callers: the row's loop below gains a tenth of its time by it.
-[[gnu::always_inline]] static inline const char *breve(const char *p, float *v)
+[[gnu::always_inline]] static inline const char *breve(const char *p, const classi &k, float *v)
 {
-    classi k = classifica(p);
     posti s = trova_posti(p, k);
     esponente e = leggi_esponente(p, k, s.fine_cifre);
     // The number is the whole token, and white space ends it: not the '\0' after the data.
@@ -268,26 +267,61 @@ static int64_t somma_cifre(const classi &k, const posti &s)
     return lunga(p, v);
 }
 
-#else
+const char *analizza_breve(const char *p, float *v) { return breve(p, classifica(p), v); }
 
-static const char *breve(const char *p, float *v) { return lunga(p, v); }
-
-#endif
-
-const char *analizza_breve(const char *p, float *v) { return breve(p, v); }
-
+// Software pipelining: the next token's window is read and classified before this token's
+// parse, at the place where this one's white space ends it, which is where the next one
+// starts but for runs of white space. Read from at most one byte past the '\0' after the
+// data, it stays within the spare bytes.
+static_assert(1 + finestra <= breve_max, "the next window, from past the '\\0', is within reach");
 int32_t analizza_fila(const char **t, float *v, int32_t m)
 {
+    if (m <= 0)
+        return 0;
     const char *p = *t;
+    while (spazio(*p))
+        p++;
+    classi k = classifica(p);
     int32_t c = 0;
     for (; c < m; c++) {
-        while (spazio(*p)) // usually none; the '\0' after the data stops it
-            p++;
-        const char *q = breve(p, &v[c]); // stored only where the token is taken
+        const char *dopo = p + k.fine_token + 1;
+        classi k_dopo = classifica(dopo);
+        const char *q = breve(p, k, &v[c]); // stored only where the token is taken
         if (!q)
             break;
         p = q;
+        if (p != dopo || spazio(*p)) { // a longer token, or more white space
+            while (spazio(*p))
+                p++;
+            k_dopo = classifica(p);
+        }
+        k = k_dopo;
     }
     *t = p;
     return c;
 }
+
+#else
+
+const char *analizza_breve(const char *p, float *v) { return lunga(p, v); }
+
+int32_t analizza_fila(const char **t, float *v, int32_t m)
+{
+    if (m <= 0)
+        return 0;
+    const char *p = *t;
+    while (spazio(*p)) // usually none; the '\0' after the data stops it
+        p++;
+    int32_t c = 0;
+    for (; c < m; c++) {
+        const char *q = lunga(p, &v[c]); // stored only where the token is taken
+        if (!q)
+            break;
+        for (p = q; spazio(*p);)
+            p++;
+    }
+    *t = p;
+    return c;
+}
+
+#endif

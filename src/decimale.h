@@ -21,6 +21,7 @@ constexpr int breve_max = 24;
 const char *analizza_breve(const char *p, float *v);
 
 // Up to m such tokens in a row from *t, white space skipped before each, into v[0], v[1]...:
-// returns how many were taken, with *t moved to the first not taken. One loop with the parse
-// inline, for the input loop's common case.
+// returns how many were taken, with *t moved, if m > 0, to where the next token starts or
+// the data end. One loop with the parse inline, for the input loop's common case; it reads as
+// analizza_breve does, from each token and from the byte after each.
 int32_t analizza_fila(const char **t, float *v, int32_t m);

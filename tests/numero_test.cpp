@@ -403,7 +403,7 @@ TEST(Numero, ElemShortFormsAgreeWithStrtof)
 
 // A row of tokens: taken while each is a decimal number whose token white space ends, up to
 // m of them, each as strtof reads it, and nothing stored past them; the row goes on from the
-// first token not taken, or from just past the white space byte that ends the m-th.
+// next token, the white space before it skipped.
 TEST(Numero, RowTakesDecimalTokensThatWhiteSpaceEnds)
 {
     const char *tokens[] = {"1.5", "-2", "0.987817", "-1.13549341e-15", "7.6748e+09", "+.5e-07", "5.",
@@ -436,7 +436,7 @@ TEST(Numero, RowTakesDecimalTokensThatWhiteSpaceEnds)
         size_t want_n = 0, want_at = 0;
         while (true) {
             if (want_n == size_t(m)) {
-                want_at = m == 0 ? 0 : ends[want_n - 1] + 1;
+                want_at = m == 0 ? 0 : want_n < toks.size() ? starts[want_n] : text.size();
                 break;
             }
             if (want_n == toks.size()) {
