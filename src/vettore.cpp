@@ -3,10 +3,20 @@
 #include <cstdlib>
 #include <sys/mman.h>
 
-// The size of a transparent huge page on x86-64, and the smallest vector worth asking for
-// them: below it, malloc's own heap serves, and a huge page would only inflate its memory.
-constexpr size_t pagina_grande = size_t(2) << 20;
+// The size of a page and of a transparent huge page on x86-64, and the smallest vector worth
+// asking for huge pages: below it, malloc's own heap serves, and a huge page would only
+// inflate its memory.
+constexpr size_t pagina = size_t(4) << 10, pagina_grande = size_t(2) << 20;
 constexpr size_t soglia = 4 * pagina_grande;
+
+// Advice on the whole pages of the given size inside a block; its first and last pieces stay
+// as they are. A kernel that refuses the advice changes nothing.
+static void consiglia(char *inizio, size_t byte, size_t pagine, int consiglio)
+{
+    size_t salto = (pagine - uintptr_t(inizio) % pagine) % pagine;
+    if (byte > salto)
+        madvise(inizio + salto, (byte - salto) / pagine * pagine, consiglio);
+}
 
 float *alloca_vettore(int32_t n)
 {
@@ -16,12 +26,15 @@ float *alloca_vettore(int32_t n)
     if (n < 0 || __builtin_mul_overflow(size_t(n), sizeof(float), &byte))
         return nullptr;
     auto *v = static_cast<float *>(malloc(byte));
-    if (v && byte >= soglia) {
-        // Only whole huge pages inside the block: its first and last pieces stay as they are.
-        char *inizio = reinterpret_cast<char *>(v);
-        size_t salto = (pagina_grande - uintptr_t(inizio) % pagina_grande) % pagina_grande;
-        size_t intere = (byte - salto) / pagina_grande * pagina_grande;
-        madvise(inizio + salto, intere, MADV_HUGEPAGE); // advice: a failure changes nothing
-    }
+    char *inizio = reinterpret_cast<char *>(v);
+    if (v && byte >= soglia)
+        consiglia(inizio, byte, pagina_grande, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE // Linux 5.14
+    // A small vector's pages mapped in one call rather than a fault each as its elements
+    // arrive: in a short run the faults are a part of the time, and so few pages keep memory
+    // bounded whatever the count.
+    else if (v)
+        consiglia(inizio, byte, pagina, MADV_POPULATE_WRITE);
+#endif
     return v;
 }
