@@ -26,20 +26,22 @@ const char *analizza_breve(const char *p, float *v)
     return q && spazio(*q) ? q + 1 : nullptr;
 }
 
-// As the program's own: a row of such numbers.
+// As the program's own: a row of such numbers, ending where the next token starts.
 int32_t analizza_fila(const char **t, float *v, int32_t m)
 {
+    if (m <= 0)
+        return 0;
     const char *p = *t;
+    while (spazio(*p))
+        p++;
     int32_t c = 0;
-    for (; c < m; c++) {
-        while (spazio(*p))
-            p++;
-        float y;
+    for (float y; c < m; c++) {
         const char *q = analizza_breve(p, &y);
         if (!q)
             break;
         v[c] = y;
-        p = q;
+        for (p = q; spazio(*p);)
+            p++;
     }
     *t = p;
     return c;
