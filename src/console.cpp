@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The input buffer is also the longest token, less one byte; the output buffer is what one
-// write(2) carries.
+// The input buffer is also the longest token, less one byte.
 constexpr size_t in_cap = size_t(1) << 16;
-constexpr size_t out_cap = size_t(1) << 18;
 
 static char in_buf[in_cap + lettore_coda];
 static char out_buf[out_cap];

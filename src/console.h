@@ -9,7 +9,9 @@
 
 #include <cstddef>
 
-// Standard error's buffer: a message goes out in one write if it fits.
+// Standard output's buffer, what one write(2) carries; standard error's: a message goes out
+// in one write if it fits.
+constexpr size_t out_cap = size_t(1) << 18;
 constexpr size_t err_cap = 256;
 
 struct console {

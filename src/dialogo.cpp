@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 constexpr int riuscito = 0, fallito = 1;
+static_assert(out_cap >= risultati_cap, "standard output holds a decade of results");
 
 // Steps 1 and 2: the prompt, then the count. At a terminal a token that is no count is
 // reported, the rest of its line dropped, and the count asked for again.

@@ -37,6 +37,20 @@ inline void avanza(contatore &c)
         c.parola += cifra_bias << 8 * c.n_cifre++;
 }
 
+// How many digits the index has while they are counted, below 10^8; indice_max from then on.
+inline int cifre_indice(const contatore &c) { return c.valore < cento_milioni ? c.n_cifre : indice_max; }
+
+// How many indices from c on differ from it in the last digit alone: 10 less that digit.
+inline int resto_decina(const contatore &c) { return int(cifra_bias + 10 - (c.parola & 0xff)); }
+
+// Moves c on by t indices within its decade, t < resto_decina(c), below 10^8: no digit
+// carries, so the words of digits take t in their lowest byte.
+inline void avanza_di(contatore &c, uint32_t t)
+{
+    c.valore += t;
+    c.parola += t;
+}
+
 // Writes the index's digits, touching indice_max bytes at the most; returns the end.
 inline char *scrivi_indice(char *p, const contatore &c)
 {

@@ -2,6 +2,7 @@
 
 #include "formato.h"
 
+#include <algorithm>
 #include <cstring>
 
 void scrivi_domanda(scrittore &out) { scrivi(out, domanda, sizeof domanda - 1); }
@@ -29,25 +30,66 @@ void prepara_uscita(const scrittore &out, int32_t n)
     allarga_tubo(out, uint64_t(n) * (richiesta_min + risultato_min));
 }
 
-void scrivi_risultati(scrittore &out, const float *v, int32_t n)
+// The text before the value: the word, the index, the text between; returns its end.
+static char *testa_a(char *p, const contatore &i)
+{
+    memcpy(p, risultato, testa_n);
+    p = scrivi_indice(p + risultato_indice, i);
+    memcpy(p, risultato + risultato_mezzo, risultato_mezzo_n);
+    return p + risultato_mezzo_n;
+}
+
+// That text as a riga16, for an index of risultato16_cifre digits at the most.
+constexpr int risultato16_cifre = int(riga16_n - (risultato_indice + risultato_mezzo_n));
+static_assert(risultato16_cifre == 8 && riga16_n <= risultato_max, "\\nElem, eight digits, \": \"");
+static riga16 riga_risultato(const contatore &i)
+{
+    char t[risultato_max] = {};
+    return riga_da(t, size_t(testa_a(t, i) - t), risultato_indice + size_t(i.n_cifre) - 1);
+}
+
+// The value and the rest of the text after it.
+static char *valore_a(char *p, float x)
+{
+    p = scrivi_f(p, x);
+    memcpy(p, risultato + risultato_coda, risultato_coda_n);
+    return p + risultato_coda_n;
+}
+
+// A decade of results fits the room that a flush leaves.
+constexpr size_t decina_max = 10 * risultato_max;
+static_assert(decina_max <= risultati_cap);
+
+void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)
 {
     // The write position lives in a local: stores through char pointers would otherwise
     // make the compiler reload it from the writer after every byte.
-    char *p = riserva(out, risultato_max), *lim = out.buf + out.cap - risultato_max;
-    contatore i = indice_zero;
-    for (int32_t k = 0; k < n; k++, avanza(i)) {
+    char *p = riserva(out, decina_max), *lim = out.buf + out.cap - decina_max;
+    for (int32_t k = 0; k < n;) {
         if (p > lim) {
             conferma(out, p);
             if (!svuota(out))
                 return; // nothing more can reach the output
             p = out.buf;
         }
-        memcpy(p, risultato, testa_n);
-        p = scrivi_indice(p + risultato_indice, i);
-        memcpy(p, risultato + risultato_mezzo, risultato_mezzo_n);
-        p = scrivi_f(p + risultato_mezzo_n, v[k]);
-        memcpy(p, risultato + risultato_coda, risultato_coda_n);
-        p += risultato_coda_n;
+        if (cifre_indice(i) > risultato16_cifre) { // one at a time
+            p = valore_a(testa_a(p, i), v[k++]);
+            avanza(i);
+            continue;
+        }
+        // A decade at a time, or what is left of it: the lines' heads count up.
+        int32_t t = std::min(resto_decina(i), n - k);
+        riga16 r = riga_risultato(i);
+        for (int32_t f = 0; f < t; f++) {
+            salva_le64(p, r.a);
+            salva_le64(p + sizeof r.a, r.b);
+            p = valore_a(p + r.n, v[k + f]);
+            r.a += r.passo_a;
+            r.b += r.passo_b;
+        }
+        k += t;
+        avanza_di(i, uint32_t(t - 1));
+        avanza(i);
     }
     conferma(out, p);
 }

@@ -50,6 +50,35 @@ inline char *richiesta_a(char *p, const contatore &i)
     return p + richiesta_coda_n - 1;
 }
 
+// A line of text whose index lies in its first 16 bytes, for the loops that write many: those
+// bytes as two words, and what to add to them for the next index's line while only the last
+// digit changes (resto_decina), so that each line takes two word stores.
+struct riga16 {
+    uint64_t a, b, passo_a, passo_b;
+    size_t n; // the line's length, 16 at the most
+};
+constexpr size_t riga16_n = 2 * sizeof(uint64_t);
+
+// The riga16 of the n bytes at t, 16 of them readable, with the index's last digit at u.
+inline riga16 riga_da(const char *t, size_t n, size_t u)
+{
+    uint64_t uno = UINT64_C(1) << 8 * (u % sizeof(uint64_t));
+    return {.a = carica_le64(t),
+            .b = carica_le64(t + sizeof(uint64_t)),
+            .passo_a = u < sizeof(uint64_t) ? uno : 0,
+            .passo_b = u < sizeof(uint64_t) ? 0 : uno,
+            .n = n};
+}
+
+// The prompt as a riga16, for an index of richiesta16_cifre digits at the most.
+constexpr int richiesta16_cifre = int(riga16_n - (richiesta_indice + richiesta_coda_n - 1));
+static_assert(richiesta16_cifre == 7 && riga16_n <= richiesta_max, "\\nElem, seven digits, \":  \"");
+inline riga16 riga_richiesta(const contatore &i)
+{
+    char t[richiesta_max] = {};
+    return riga_da(t, size_t(richiesta_a(t, i) - t), richiesta_indice + size_t(i.n_cifre) - 1);
+}
+
 // The prompt before element N is read.
 inline void scrivi_richiesta(scrittore &out, const contatore &i)
 {
@@ -60,5 +89,9 @@ inline void scrivi_richiesta(scrittore &out, const contatore &i)
 // room in a pipe where they fill it many times over.
 void prepara_uscita(const scrittore &out, int32_t n);
 
-// "\nElem N: %f " for each element, N from 0.
-void scrivi_risultati(scrittore &out, const float *v, int32_t n);
+// The room that the results ask of the writer's buffer: a decade of them at the most.
+constexpr size_t risultati_cap = 1024;
+
+// "\nElem N: %f " for each element, N from i, into a writer whose buffer holds
+// risultati_cap bytes at least.
+void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i = indice_zero);

@@ -1,6 +1,8 @@
 // The index counted up as text, against std::to_chars.
 #include "indice.h"
 
+#include "counter_support.h"
+
 #include <charconv>
 #include <string>
 
@@ -31,6 +33,8 @@ TEST(Indice, CountsAsDecimalIntegers)
             power = i;
         if (i < 1000000 || i - power < 1000 || power * 10 - i <= 1000 || i % 9973 == 0) {
             ASSERT_EQ(text(c), reference(i)) << i;
+            const contatore built = counter_at(i);
+            ASSERT_TRUE(built.valore == c.valore && built.n_cifre == c.n_cifre && built.parola == c.parola) << i;
         }
     }
 }

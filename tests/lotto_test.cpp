@@ -3,6 +3,7 @@
 // as strtof does and every prompt once, in order.
 #include "lotto.h"
 
+#include "counter_support.h"
 #include "ingresso.h"
 #include "reader_support.h"
 #include "support.h"
@@ -58,6 +59,37 @@ TEST(Lotto, TakesOverFromAndHandsBackToSingleSteps)
             for (size_t k = 0; k < c.want.size(); k++)
                 EXPECT_EQ(bits(v[k]), bits(strtof(c.want[k].c_str(), nullptr))) << c.want[k];
         }
+    }
+}
+
+// The batch's prompts are numbered on from wherever it starts, through the decades and
+// each new digit, and it hands the index back counted past them.
+TEST(Lotto, PromptsAreNumberedFromAnyIndex)
+{
+    std::string text;
+    const int32_t n = 64;
+    for (int32_t k = 0; k < n; k++)
+        text += std::to_string(k % 9) + (k % 7 ? " " : "\n");
+    for (uint32_t start : counter_starts) {
+        SCOPED_TRACE("from " + std::to_string(start));
+        Pieces in({text});
+        Reader r(in.reader(), 4096);
+        std::vector<char> ob(4096);
+        scrittore out = {.fd = -1, .err = 0, .buf = ob.data(), .cap = ob.size(), .len = 0, .in_riga = false};
+        std::vector<float> v(static_cast<size_t>(n));
+        contatore i = counter_at(start);
+        scrivi_richiesta(out, i); // the first, one at a time, fills the reader's buffer
+        ASSERT_EQ(leggi_elem(r.l, &v[0]), esito::ok);
+        avanza(i);
+        ASSERT_EQ(leggi_lotto(r.l, out, i, v.data(), 1, n), n);
+        std::string want;
+        for (int32_t k = 0; k < n; k++)
+            want += element_prompt(start + uint32_t(k));
+        EXPECT_EQ(std::string(ob.data(), out.len), want);
+        const contatore past = counter_at(start + uint32_t(n));
+        EXPECT_TRUE(i.valore == past.valore && i.n_cifre == past.n_cifre && i.parola == past.parola);
+        for (int32_t k = 0; k < n; k++)
+            EXPECT_EQ(v[size_t(k)], float(k % 9)) << k;
     }
 }
 

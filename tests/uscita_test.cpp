@@ -1,9 +1,11 @@
 // The prompts and the results as bytes, and the result loop's stop after a failed write.
 #include "uscita.h"
 
+#include "counter_support.h"
 #include "support.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -29,6 +31,36 @@ TEST(Uscita, PromptsAndResults)
     scrivi_risultati(w, v, 2);
     EXPECT_EQ(written(buf, w), first_prompt + element_prompt(0) + element_prompt(1) + result(0, "2.500000") +
                                    result(1, "-1.000000"));
+}
+
+// Numbered from around each new digit, the lines count up through the decades, and a
+// buffer of the least room the results ask for fills and is written out many times on the way.
+TEST(Uscita, ResultsAreNumberedFromAnyIndex)
+{
+    const float values[] = {0.5f, -3.0f, 1e30f, 8388608.0f, -0.0f, 123.456f, 1e-7f};
+    std::vector<float> v(64);
+    for (size_t k = 0; k < v.size(); k++)
+        v[k] = values[k % (sizeof values / sizeof values[0])];
+    for (uint32_t start : counter_starts) {
+        SCOPED_TRACE("from " + std::to_string(start));
+        std::string want;
+        for (size_t k = 0; k < v.size(); k++) {
+            char s[64];
+            snprintf(s, sizeof s, "%f", double(v[k]));
+            want += result(start + k, s);
+        }
+        FILE *f = tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::vector<char> buf(risultati_cap);
+        scrittore w = {.fd = fileno(f), .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
+        scrivi_risultati(w, v.data(), int32_t(v.size()), counter_at(start));
+        EXPECT_TRUE(svuota(w));
+        std::string got(size_t(ftell(f)), '\0');
+        rewind(f);
+        EXPECT_EQ(fread(got.data(), 1, got.size(), f), got.size());
+        fclose(f);
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(Uscita, ResultsStopWithinABufferOfAFailedWrite)
