@@ -19,5 +19,5 @@ inline contatore counter_at(uint32_t i)
 }
 
 // The first values of a few lines' indices: around each new digit, and the largest.
-inline const uint32_t counter_starts[] = {0,       5,        95,        995,        9995,      99995,
-                                          999995,  9999985,  99999985,  999999985,  2147483600};
+inline const uint32_t counter_starts[] = {0,      5,       95,       995,       9995,      99995,
+                                          999995, 9999985, 99999985, 999999985, 2147483600};

@@ -34,7 +34,8 @@ TEST(Indice, CountsAsDecimalIntegers)
         if (i < 1000000 || i - power < 1000 || power * 10 - i <= 1000 || i % 9973 == 0) {
             ASSERT_EQ(text(c), reference(i)) << i;
             const contatore built = counter_at(i);
-            ASSERT_TRUE(built.valore == c.valore && built.n_cifre == c.n_cifre && built.parola == c.parola) << i;
+            ASSERT_TRUE(built.valore == c.valore && built.n_cifre == c.n_cifre && built.parola == c.parola)
+                << i;
         }
     }
 }

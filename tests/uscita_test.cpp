@@ -52,7 +52,8 @@ TEST(Uscita, ResultsAreNumberedFromAnyIndex)
         FILE *f = tmpfile();
         ASSERT_NE(f, nullptr);
         std::vector<char> buf(risultati_cap);
-        scrittore w = {.fd = fileno(f), .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
+        scrittore w = {
+            .fd = fileno(f), .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
         scrivi_risultati(w, v.data(), int32_t(v.size()), counter_at(start));
         EXPECT_TRUE(svuota(w));
         std::string got(size_t(ftell(f)), '\0');
