@@ -172,7 +172,6 @@ struct classi {
     __m128i byte_cifre;  // 0xff where a digit stands
     unsigned bit_cifre;  // bit i set where byte i is a digit
     unsigned bit_punti;  // and where it is a '.'
-    unsigned bit_spazi;  // and where it is white space
     unsigned fine_token; // the first white space or control byte, or 16
 };
 
@@ -185,7 +184,6 @@ static classi classifica(const char *p)
             .byte_cifre = byte_cifre,
             .bit_cifre = bit(byte_cifre),
             .bit_punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8('.'))),
-            .bit_spazi = bit(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), fra(x, '\t', '\r' - '\t'))),
             .fine_token = unsigned(__builtin_ctz(bit(fra(x, '\0', ' ')) | 1u << finestra))};
 }
 
@@ -257,8 +255,11 @@ static int64_t somma_cifre(const classi &k, const posti &s)
     posti s = trova_posti(p, k);
     esponente e = leggi_esponente(p, k, s.fine_cifre);
     // The number is the whole token, and white space ends it: not the '\0' after the data.
-    bool forma = (s.fine_cifre != s.segno + s.punto) & (s.fine_cifre < finestra) & e.finisce &
-                 (k.bit_spazi >> k.fine_token & 1);
+    // Within the window, that byte is a control byte or a space, whose bit in the mask of
+    // white space says which.
+    unsigned fine = (unsigned char)p[k.fine_token];
+    bool forma = (s.fine_cifre != s.segno + s.punto) & (k.fine_token < finestra) & e.finisce &
+                 unsigned(spazi >> (fine & 63));
     // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
     int q = int(s.fine_interi) - finestra + e.valore;
     if (forma && q >= -q_max && q <= q_max &&
@@ -290,7 +291,7 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
         if (!q)
             break;
         p = q;
-        if (p != dopo || spazio(*p)) { // a longer token, or more white space
+        if (p != dopo || k_dopo.fine_token == 0) { // a longer token, or more white space
             while (spazio(*p))
                 p++;
             k_dopo = classifica(p);

@@ -94,13 +94,14 @@ TEST(Numero, CountAgreesWithStrtollOnGeneratedIntegers)
 // The parse in place, without a loop, agrees with the parse by loops: the same bits where
 // white space ends the number's token, past that byte, and no number otherwise. The token
 // lies in a buffer as the reader leaves it, ended by white space or by the '\0' after the
-// data, then stale bytes that would continue a number if they were read.
+// data, then stale bytes that would continue a number if they were read; or it runs on into
+// a control byte or a byte whose low six bits are a space's.
 void expect_short_parse_like_loops(const std::string &tok)
 {
     float want = 42.0f;
     const char *end = analizza_decimale(tok.c_str(), &want);
     bool whole = end == tok.c_str() + tok.size();
-    for (char stop : {' ', '\0'}) {
+    for (char stop : {' ', '\0', '\x01', '`', '\xa0'}) {
         std::string buf = tok + stop;
         while (buf.size() < tok.size() + breve_max)
             buf += "9.9e+99-";
