@@ -51,13 +51,19 @@ inline void avanza_di(contatore &c, uint32_t t)
     c.parola += t;
 }
 
+// The index's digits below 10^8 as ASCII in one word, the first in its lowest byte, where
+// salva_le64 stores it first, and zeros after the last.
+inline uint64_t testo_indice(const contatore &c)
+{
+    int vuoti = 8 * (8 - c.n_cifre); // the bits of the unused bytes
+    return __builtin_bswap64(c.parola - (ascii_bias * ogni_byte >> vuoti)) >> vuoti;
+}
+
 // Writes the index's digits, touching indice_max bytes at the most; returns the end.
 inline char *scrivi_indice(char *p, const contatore &c)
 {
     if (c.valore >= cento_milioni)
         return scrivi_u64(p, c.valore);
-    int vuoti = 8 * (8 - c.n_cifre); // the bits of the unused bytes
-    // Reversed, the first digit is the lowest byte, as salva_le64 stores it first.
-    salva_le64(p, __builtin_bswap64(c.parola - (ascii_bias * ogni_byte >> vuoti)) >> vuoti);
+    salva_le64(p, testo_indice(c));
     return p + c.n_cifre;
 }

@@ -42,10 +42,11 @@ static char *testa_a(char *p, const contatore &i)
 // That text as a riga16, for an index of risultato16_cifre digits at the most.
 constexpr int risultato16_cifre = int(riga16_n - (risultato_indice + risultato_mezzo_n));
 static_assert(risultato16_cifre == 8 && riga16_n <= risultato_max, "\\nElem, eight digits, \": \"");
+static_assert(risultato_indice == riga16_indice);
 static riga16 riga_risultato(const contatore &i)
 {
-    char t[risultato_max] = {};
-    return riga_da(t, size_t(testa_a(t, i) - t), risultato_indice + size_t(i.n_cifre) - 1);
+    return riga_di(parola_di(risultato, risultato_indice),
+                   parola_di(risultato + risultato_mezzo, risultato_mezzo_n), risultato_mezzo_n, i);
 }
 
 // The value and the rest of the text after it.

@@ -59,15 +59,38 @@ struct riga16 {
 };
 constexpr size_t riga16_n = 2 * sizeof(uint64_t);
 
-// The riga16 of the n bytes at t, 16 of them readable, with the index's last digit at u.
-inline riga16 riga_da(const char *t, size_t n, size_t u)
+// The first n bytes of a text as a word, the first in its lowest byte, as carica_le64 reads.
+constexpr uint64_t parola_di(const char *t, size_t n)
 {
+    uint64_t w = 0;
+    for (size_t j = 0; j < n; j++)
+        w |= uint64_t((unsigned char)t[j]) << 8 * j;
+    return w;
+}
+
+// The riga16 of the text whose word is testa, up to the index's place, then the index of up
+// to eight digits, then the coda_n bytes of coda. Built in registers: a text round trip
+// through memory would wait on its stores.
+constexpr size_t riga16_indice = richiesta_indice; // the place of the index, as in the results
+inline riga16 riga_di(uint64_t testa, uint64_t coda, size_t coda_n, const contatore &i)
+{
+    constexpr unsigned bit_indice = 8 * riga16_indice, bit_parola = 64;
+    uint64_t cifre = testo_indice(i);
+    unsigned n = unsigned(i.n_cifre), s = bit_indice + 8 * n; // where coda starts, in bits
+    uint64_t a = testa | cifre << bit_indice, b = cifre >> (bit_parola - bit_indice);
+    if (s < bit_parola) { // an index of one digit: coda straddles the words
+        a |= coda << s;
+        b |= coda >> (bit_parola - s);
+    } else {
+        b |= coda << (s - bit_parola);
+    }
+    unsigned u = riga16_indice + n - 1; // the last digit's byte
     uint64_t uno = UINT64_C(1) << 8 * (u % sizeof(uint64_t));
-    return {.a = carica_le64(t),
-            .b = carica_le64(t + sizeof(uint64_t)),
+    return {.a = a,
+            .b = b,
             .passo_a = u < sizeof(uint64_t) ? uno : 0,
             .passo_b = u < sizeof(uint64_t) ? 0 : uno,
-            .n = n};
+            .n = riga16_indice + n + coda_n};
 }
 
 // The prompt as a riga16, for an index of richiesta16_cifre digits at the most.
@@ -75,8 +98,8 @@ constexpr int richiesta16_cifre = int(riga16_n - (richiesta_indice + richiesta_c
 static_assert(richiesta16_cifre == 7 && riga16_n <= richiesta_max, "\\nElem, seven digits, \":  \"");
 inline riga16 riga_richiesta(const contatore &i)
 {
-    char t[richiesta_max] = {};
-    return riga_da(t, size_t(richiesta_a(t, i) - t), richiesta_indice + size_t(i.n_cifre) - 1);
+    return riga_di(parola_di(richiesta, richiesta_indice),
+                   parola_di(richiesta + richiesta_coda, richiesta_coda_n - 1), richiesta_coda_n - 1, i);
 }
 
 // The prompt before element N is read.
