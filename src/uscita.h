@@ -55,7 +55,7 @@ inline char *richiesta_a(char *p, const contatore &i)
 // digit changes (resto_decina), so that each line takes two word stores.
 struct riga16 {
     uint64_t a, b, passo_a, passo_b;
-    size_t n; // the line's length, 16 at the most
+    size_t n; // how many of the 16 bytes are the text's
 };
 constexpr size_t riga16_n = 2 * sizeof(uint64_t);
 
@@ -75,9 +75,9 @@ constexpr size_t riga16_indice = richiesta_indice; // the place of the index, as
 inline riga16 riga_di(uint64_t testa, uint64_t coda, size_t coda_n, const contatore &i)
 {
     constexpr unsigned bit_indice = 8 * riga16_indice, bit_parola = 64;
-    uint64_t cifre = testo_indice(i);
+    uint64_t testo = testo_indice(i);
     unsigned n = unsigned(i.n_cifre), s = bit_indice + 8 * n; // where coda starts, in bits
-    uint64_t a = testa | cifre << bit_indice, b = cifre >> (bit_parola - bit_indice);
+    uint64_t a = testa | testo << bit_indice, b = testo >> (bit_parola - bit_indice);
     if (s < bit_parola) { // an index of one digit: coda straddles the words
         a |= coda << s;
         b |= coda >> (bit_parola - s);
