@@ -1,6 +1,7 @@
 // Which vector instructions this build uses, decided here alone: SSE2 where the target has it
 // (every x86-64, and 32-bit x86 built with -msse2) unless INC_VETT_PORTABLE asks for the
-// portable path; every SSE2 routine has its portable twin beside it. No allocation.
+// portable path; every SSE2 routine has its portable twin beside it. On x86-64, AVX-512 routines
+// too, compiled for that target alone and run only where cpu.h says so. No allocation.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,17 @@
 #include <emmintrin.h>
 #else
 #define INC_VETT_SSE2 0
+#endif
+
+// AVX-512 F, BW, VL, DQ, IFMA and VBMI, above x86-64's SSE2 baseline: each routine that uses it
+// is compiled with this attribute alone, so the rest of the program never assumes it, and is
+// called only where usa_avx512 (cpu.h) is set. INC_VETT_NO_AVX512 builds without them.
+#if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX512)
+#define INC_VETT_AVX512 1
+#define INC_VETT_AVX512_TARGET                                                                               \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512ifma,avx512vbmi")))
+#else
+#define INC_VETT_AVX512 0
 #endif
 
 #if INC_VETT_SSE2

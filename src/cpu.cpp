@@ -1,0 +1,42 @@
+#include "cpu.h"
+
+#include "simd.h"
+
+#include <cstdint>
+
+#if INC_VETT_AVX512
+#include <cpuid.h>
+
+// CPUID leaf 1, ECX: the kernel has enabled XGETBV and the saving of extended state.
+constexpr uint32_t osxsave = 1u << 27;
+// CPUID leaf 7, subleaf 0, EBX: AVX512F, DQ, IFMA, BW and VL; ECX: AVX512_VBMI.
+constexpr uint32_t avx512_ebx = 1u << 16 | 1u << 17 | 1u << 21 | 1u << 30 | 1u << 31;
+constexpr uint32_t avx512_ecx = 1u << 1;
+// XCR0: the kernel saves the SSE and AVX halves (bits 1, 2), the mask registers (5) and both
+// upper parts of the 512-bit registers (6, 7); without them a context switch would lose them.
+constexpr uint64_t stato_zmm = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 6 | 1u << 7;
+
+// XCR0, read with XGETBV's encoding, as the build may not target XSAVE.
+static uint64_t xcr0()
+{
+    uint32_t lo, hi;
+    __asm__ volatile(".byte 0x0f, 0x01, 0xd0" : "=a"(lo), "=d"(hi) : "c"(0));
+    return uint64_t(hi) << 32 | lo;
+}
+
+bool cpu_avx512()
+{
+    uint32_t a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & osxsave))
+        return false;
+    if ((xcr0() & stato_zmm) != stato_zmm)
+        return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+        return false;
+    return (b & avx512_ebx) == avx512_ebx && (c & avx512_ecx) == avx512_ecx;
+}
+#else
+bool cpu_avx512() { return false; }
+#endif
+
+bool usa_avx512 = cpu_avx512();
