@@ -42,7 +42,10 @@ if(CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64" AND _qemu MATCHES "^(x86_64|i38
   set(CMAKE_CROSSCOMPILING_EMULATOR "")
 else()
   find_program(_qemu_bin qemu-${_qemu} NO_CMAKE_FIND_ROOT_PATH)
+  # The libraries come from the cross compiler's tree first: where the target's multiarch C
+  # library is installed as well (libc6-dev:arm64, for a package's cross build), its loader
+  # would otherwise take that libc, of another build than itself, from /lib/<triplet>.
   if(_qemu_bin)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${_qemu_bin} -L /usr/${_triplet})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${_qemu_bin} -L /usr/${_triplet} -E LD_LIBRARY_PATH=/usr/${_triplet}/lib)
   endif()
 endif()

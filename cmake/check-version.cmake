@@ -1,0 +1,30 @@
+# Fails unless every document that states the version states VERSION, the one of project():
+# the manual page's title line, debian/changelog's newest entry, NEWS.md's newest heading and
+# the README.
+#   cmake -DVERSION=1.0.0 -DSOURCE_DIR=. -P cmake/check-version.cmake
+
+# Each document, and a regular expression whose first group is the version it states.
+set(documents
+  "inc_vett.1"       "^\\.TH [^\n]*\"inc_vett ([^\"]+)\""
+  "debian/changelog" "^inc-vett \\(([^)]+)\\)"
+  "NEWS.md"          "\n## ([0-9][^ \n]*)"
+  "README.md"        "This is version ([0-9][^ \n]*[0-9])")
+
+set(failed "")
+list(LENGTH documents n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR j "${i} + 1")
+  list(GET documents ${i} file)
+  list(GET documents ${j} pattern)
+  file(READ "${SOURCE_DIR}/${file}" text)
+  if(NOT text MATCHES "${pattern}")
+    string(APPEND failed "${file}: no version found\n")
+  elseif(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+    string(APPEND failed "${file}: version ${CMAKE_MATCH_1}, but project() says ${VERSION}\n")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "${failed}")
+endif()
+message(STATUS "every document states version ${VERSION}")
