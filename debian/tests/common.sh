@@ -1,24 +1,28 @@
-# Shared by the tests of the installed program: which program runs, and one run compared byte
-# for byte. The suite sets INC_VETT to run the same tests on the program it has just built, and
-# INC_VETT_RUNNER to the emulator that a cross build runs it with.
+# Shared by the tests of the installed program: one case of expect.cpp, run and compared byte
+# for byte. The suite sets INC_VETT to the program that it has just built, INC_VETT_RUNNER to
+# the emulator of a cross build, and INC_VETT_EXPECT to expect.cpp built; here it is built with
+# the C++ compiler.
+set -eu
 INC_VETT=${INC_VETT:-/usr/bin/inc_vett}
 INC_VETT_RUNNER=${INC_VETT_RUNNER:-}
+here=$(dirname "$0")
 work=$(mktemp -d "${AUTOPKGTEST_TMP:-${TMPDIR:-/tmp}}/inc-vett.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+expect=${INC_VETT_EXPECT:-}
+if [ -z "$expect" ]; then
+  expect=$work/expect
+  c++ -std=c++20 -O1 -o "$expect" "$here/expect.cpp"
+fi
 
-# run STATUS ERR: runs the program on this shell's standard input; its exit status must be STATUS
-# and its standard error the bytes ERR (printf %b escapes). Its standard output stays in
-# $work/out.
-run() {
+# check CASE: runs the program on the case's input; its exit status and the bytes of its
+# standard output and error must be the case's.
+check() {
+  for part in in status out err; do
+    $INC_VETT_RUNNER "$expect" "$1" "$part" >"$work/want-$part"
+  done
   status=0
-  $INC_VETT_RUNNER "$INC_VETT" >"$work/out" 2>"$work/err" || status=$?
-  [ "$status" = "$1" ] || { echo "exit status $status, wanted $1"; exit 1; }
-  printf '%b' "$2" >"$work/want-err"
-  cmp "$work/want-err" "$work/err"
-}
-
-# out_is OUT: standard output was the bytes OUT (printf %b escapes).
-out_is() {
-  printf '%b' "$1" >"$work/want-out"
+  $INC_VETT_RUNNER "$INC_VETT" <"$work/want-in" >"$work/out" 2>"$work/err" || status=$?
+  echo "$status" | cmp - "$work/want-status" || { echo "exit status $status, wanted $(cat "$work/want-status")"; exit 1; }
   cmp "$work/want-out" "$work/out"
+  cmp "$work/want-err" "$work/err"
 }
