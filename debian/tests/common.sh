@@ -8,9 +8,10 @@ INC_VETT_RUNNER=${INC_VETT_RUNNER:-}
 here=$(dirname "$0")
 work=$(mktemp -d "${AUTOPKGTEST_TMP:-${TMPDIR:-/tmp}}/inc-vett.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-expect=${INC_VETT_EXPECT:-}
+# expect.cpp, built by the suite for the target (and run through the emulator too), or here.
+expect=${INC_VETT_EXPECT:-} expect_runner=$INC_VETT_RUNNER
 if [ -z "$expect" ]; then
-  expect=$work/expect
+  expect=$work/expect expect_runner=
   c++ -std=c++20 -O1 -o "$expect" "$here/expect.cpp"
 fi
 
@@ -18,7 +19,7 @@ fi
 # standard output and error must be the case's.
 check() {
   for part in in status out err; do
-    $INC_VETT_RUNNER "$expect" "$1" "$part" >"$work/want-$part"
+    $expect_runner "$expect" "$1" "$part" >"$work/want-$part"
   done
   status=0
   $INC_VETT_RUNNER "$INC_VETT" <"$work/want-in" >"$work/out" 2>"$work/err" || status=$?
