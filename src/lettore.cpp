@@ -39,18 +39,29 @@ static void attendi_ingresso(int fd)
     poll(&p, 1, -1); // an error or a hang-up shows in the read that follows
 }
 
+// Whether fd has input to give at once: on a terminal, a line already typed, whose echo is
+// then on the screen already.
+static bool in_attesa(int fd)
+{
+    pollfd p = {.fd = fd, .events = POLLIN, .revents = 0};
+    return poll(&p, 1, 0) > 0;
+}
+
 // Appends what one read gives; false at the end of the input, on an error, or when the tied
-// writer has failed.
+// writer has failed. A terminal echoes a line as it is typed: where the line came after the
+// output, its echo moves the cursor past it, to a new line if it ended in a newline; typed
+// ahead, it was echoed before the output, which has left the cursor where it stands.
 static bool riempi(lettore &l)
 {
     if (l.legato && !svuota(*l.legato))
         return false;
+    bool eco_dopo = l.eco && l.legato && !in_attesa(l.fd);
     for (;;) {
         ssize_t r = read(l.fd, l.buf + l.len, l.cap - l.len);
         if (r > 0) {
             l.len += size_t(r);
             l.buf[l.len] = '\0';
-            if (l.eco && l.legato)
+            if (eco_dopo)
                 l.legato->in_riga = l.buf[l.len - 1] != '\n';
             return true;
         }

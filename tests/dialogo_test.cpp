@@ -741,4 +741,30 @@ TEST(Dialogo, AtATerminalATypoIsAskedAgain)
     }
 }
 
+// Typed ahead or pasted, the whole input arrives in one write after the first prompt: the
+// terminal echoes every line at once, after that prompt but before the ones that follow, so
+// each of those leaves the cursor after it when the line it waits for is read.
+TEST(Dialogo, AtATerminalInputTypedAheadStillGetsMessagesOnLinesOfTheirOwn)
+{
+    struct Case {
+        std::string keys, screen;
+    } cases[] = {
+        {.keys = "1\nx\n5\n",
+         .screen = prompt + "1\nx\n5\n" + element_prompt(0) + "\n" + not_a_number(0, "x") +
+                   element_prompt(0) + result(0, "6.000000")},
+        {.keys = "2\n1 x\n3\n",
+         .screen = prompt + "2\n1 x\n3\n" + element_prompt(0) + element_prompt(1) + "\n" +
+                   not_a_number(1, "x") + element_prompt(1) + result(0, "2.000000") + result(1, "4.000000")},
+        {.keys = "x\n1\n5\n",
+         .screen =
+             prompt + "x\n1\n5\n" + not_a_count("x") + prompt + element_prompt(0) + result(0, "6.000000")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
+        std::string shown;
+        EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = c.keys}}, &shown), 0);
+        EXPECT_EQ(shown, c.screen);
+    }
+}
+
 } // namespace
