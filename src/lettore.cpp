@@ -48,14 +48,16 @@ static bool in_attesa(int fd)
 }
 
 // Appends what one read gives; false at the end of the input, on an error, or when the tied
-// writer has failed. A terminal echoes a line as it is typed: where the line came after the
-// output, its echo moves the cursor past it, to a new line if it ended in a newline; typed
-// ahead, it was echoed before the output, which has left the cursor where it stands.
+// writer has failed. A terminal echoes a line as it is typed: where the line comes after the
+// output, its echo moves the cursor past it, to a new line if it ends in a newline; typed
+// ahead, it was echoed before the output, which then leaves the cursor where it stands. Asked
+// before the output goes, so that a line typed once the output shows is never taken as typed
+// ahead.
 static bool riempi(lettore &l)
 {
+    bool eco_dopo = l.eco && l.legato && !in_attesa(l.fd);
     if (l.legato && !svuota(*l.legato))
         return false;
-    bool eco_dopo = l.eco && l.legato && !in_attesa(l.fd);
     for (;;) {
         ssize_t r = read(l.fd, l.buf + l.len, l.cap - l.len);
         if (r > 0) {
