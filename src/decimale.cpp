@@ -2,6 +2,7 @@
 
 #include "lettore.h"
 #include "parola.h"
+#include "reale.h"
 #include "simd.h"
 
 #include <algorithm>
@@ -29,19 +30,17 @@ static const double pot10[2 * q_max + 1] = {
     1e56,  1e57,  1e58,  1e59,  1e60,  1e61,  1e62,  1e63,  1e64,
 };
 
-// A double has 52 fraction bits and a float 23: the 29 bits below a float's last one tell
-// where the double lies between two floats, and the midpoint is at 2^28 of them.
-constexpr int bit_sotto = 52 - 23;
+// The 29 fraction bits of a double below a float's last one tell where the double lies
+// between two floats, and the midpoint is at 2^28 of them.
+constexpr int bit_sotto = doppio_frazione_bit - frazione_bit;
 constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
 // The product below is within 3 units of the double's last place of the exact value. The
 // margin is far wider than 3, so that the argument need not follow the unit as it halves
 // across a power of two; it sends one value in 2^22 to the general routine.
 constexpr int64_t margine = 64;
 
-// A double's exponent field: 52 bits above it; the binades of the normal floats, from 2^-126
-// to 2^127, with the bias of 1023.
-constexpr int bit_doppio = 52;
-constexpr uint64_t esp_normale_min = 1023 - 126, esp_normale_max = 1023 + 127;
+// The binades of the normal floats as a double's exponent field.
+constexpr uint64_t esp_normale_min = doppio_esp_bias + esp_min, esp_normale_max = doppio_esp_bias + esp_max;
 
 // The float nearest to d, given the sign, if d is a fast-path product (see below) that no
 // midpoint between floats separates from the exact value; false otherwise. Zero is exact.
@@ -53,14 +52,15 @@ static bool arrotonda(double d, bool neg, float *v)
     // d >= 0 is zero, or lies in a binade of the normal floats, 2^-126 to 2^128: read from its
     // exponent bits, with no compare of doubles. Above the largest float and below 2^128, the
     // midpoint test sends the values near the one to infinity to strtof as it does any other.
-    bool normale = b == 0 || (b >> bit_doppio) - esp_normale_min <= esp_normale_max - esp_normale_min;
+    bool normale =
+        b == 0 || (b >> doppio_frazione_bit) - esp_normale_min <= esp_normale_max - esp_normale_min;
     if ((dal_medio <= margine && dal_medio >= -margine) || !normale)
         return false;
     // The sign goes into the bits: a branch on it would be a coin toss on real data.
     float f = float(d);
     uint32_t b32;
     memcpy(&b32, &f, sizeof b32);
-    b32 |= uint32_t(neg) << 31;
+    b32 |= uint32_t(neg) << segno_bit;
     memcpy(v, &b32, sizeof b32);
     return true;
 }

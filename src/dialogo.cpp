@@ -53,17 +53,16 @@ static int elabora(console &c, int32_t n)
         return fallito;
     }
     prepara_uscita(c.out, n);
+    // Step 4: most elements are taken many at a time; each one left, one at a time, as asked.
     contatore i = indice_zero;
-    for (int32_t k = 0; k < n; k++, avanza(i)) {
-        // Most elements are taken many at a time; the rest, one at a time, as asked.
-        if ((k = leggi_lotto(c.in, c.out, i, v, k, n)) == n)
-            break;
-        esito r = chiedi_elem(c, i, &v[k]);
+    while (leggi_lotto(c.in, c.out, i, v + i.valore, n - int32_t(i.valore)) > 0) {
+        esito r = chiedi_elem(c, i, &v[i.valore]);
         if (r != esito::ok) {
             msg_elem(c, r, i);
             free(v);
             return fallito;
         }
+        avanza(i);
     }
     inc_vett(v, n);
     scrivi_risultati(c.out, v, n);

@@ -76,7 +76,7 @@ static char *scrivi_grande(char *p, uint32_t m, int e)
 
 // Below 2^64 an integer float is m * 2^e with m below 2^24 and e below 40, and fits a
 // shift into 64 bits; only larger ones need the long multiplication.
-constexpr int shift_max = 64 - 24;
+constexpr int shift_max = 64 - mantissa_bit;
 
 // Whether the NaN of bits b is still negative once widened to double, as printf sees it: the
 // machine decides, and RISC-V's widening gives the positive NaN whatever the sign was.
@@ -92,7 +92,7 @@ char *scrivi_f_grande(char *p, uint32_t b)
     uint32_t esp = b >> frazione_bit & esp_maschera, m = b & frazione_maschera;
     if (esp == esp_maschera) { // all ones: an infinity, or a NaN if any fraction bit is set
         if (m)
-            p -= (b >> 31) - segno_nan_esteso(b); // takes back the sign that widening drops
+            p -= (b >> segno_bit) - segno_nan_esteso(b); // takes back the sign that widening drops
         memcpy(p, m ? "nan" : "inf", 3);
         return p + 3;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "parola.h"
+#include "reale.h"
 #include "simd.h"
 
 #include <cstdint>
@@ -27,13 +28,12 @@ static_assert(1 + 8 + 1 + 8 <= f_max, "the word stores of the short case stay wi
 // x < 10^4, x / 10 == x * 103 >> 10 for x < 100.
 inline uint64_t otto_cifre(uint32_t v)
 {
-    const uint64_t centinaia_m = 0x0000007f0000007f, decine_m = 0x000f000f000f000f,
-                   ascii = 0x3030303030303030;
+    const uint64_t centinaia_m = 0x0000007f0000007f, decine_m = 0x000f000f000f000f;
     uint64_t x = v / 10000 | uint64_t(v % 10000) << 32;
     uint64_t c = (x * 10486 >> 20) & centinaia_m; // the hundreds of each half
     uint64_t y = c | (x - c * 100) << 16;
     uint64_t d = (y * 103 >> 10) & decine_m; // the tens of each quarter
-    return (d | (y - d * 10) << 8) + ascii;
+    return (d | (y - d * 10) << 8) + zeri_ascii;
 }
 
 // The eight digits of each of a, b < 10^8, as otto_cifre gives them, in one pass over the two
@@ -64,10 +64,10 @@ inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t 
 // Writes the eight digits of w with no leading zeros, storing a whole word; returns the end.
 inline char *scrivi_cifre(char *p, uint64_t w)
 {
-    const uint64_t ascii = 0x3030303030303030, ultima = UINT64_C(1) << 56;
+    const uint64_t ultima = UINT64_C(1) << 56;
     // The leading zero digits are the lowest bytes that equal '0': a trailing-zero count of
     // the word less '0' finds them, and the bit of the last digit keeps it even when zero.
-    int zeri = __builtin_ctzll((w ^ ascii) | ultima) / 8;
+    int zeri = __builtin_ctzll((w ^ zeri_ascii) | ultima) / 8;
     salva_le64(p, w >> 8 * zeri);
     return p + sizeof w - zeri;
 }
@@ -82,10 +82,6 @@ char *scrivi_u64(char *p, uint64_t v);
 // of at least 2^23 (an integer), written after the sign.
 char *scrivi_f_grande(char *p, uint32_t b);
 
-// The bits of a float: a sign, eight exponent bits biased by 127, 23 fraction bits.
-constexpr int frazione_bit = 23;
-constexpr uint32_t esp_bias = 127;
-constexpr uint32_t esp_maschera = 0xff, frazione_maschera = (UINT32_C(1) << frazione_bit) - 1;
 // From this biased exponent up, a float is at least 2^23: an integer, with no decimals.
 constexpr uint32_t esp_intero = esp_bias + frazione_bit;
 // A subnormal float is its fraction times 2^-149.
@@ -111,7 +107,7 @@ inline char *scrivi_f(char *p, float x)
     uint32_t b;
     memcpy(&b, &x, sizeof b);
     *p = '-';
-    p += b >> 31;
+    p += b >> segno_bit;
     uint32_t esp = b >> frazione_bit & esp_maschera;
     if (esp >= esp_intero)
         return scrivi_f_grande(p, b);

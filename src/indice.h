@@ -12,7 +12,6 @@
 // 0x00. Eight digits fill the word; from 10^8 on, the index is converted instead.
 constexpr uint64_t cifra_bias = 0xf6;             // 0xff - 9
 constexpr uint64_t ascii_bias = cifra_bias - '0'; // 0xc6: taken away, digit + 0xf6 is ASCII
-constexpr uint64_t ogni_byte = 0x0101010101010101;
 
 // Most bytes scrivi_indice touches: the ten digits of INT32_MAX, or the word of eight.
 constexpr int indice_max = 10;
@@ -37,18 +36,20 @@ inline void avanza(contatore &c)
         c.parola += cifra_bias << 8 * c.n_cifre++;
 }
 
-// How many digits the index has while they are counted, below 10^8; indice_max from then on.
-inline int cifre_indice(const contatore &c) { return c.valore < cento_milioni ? c.n_cifre : indice_max; }
+// The index's digits at the most: their count while they are counted, below 10^8, and from
+// then on indice_max, more than the word of digits holds.
+inline int cifre_al_piu(const contatore &c) { return c.valore < cento_milioni ? c.n_cifre : indice_max; }
 
 // How many indices from c on differ from it in the last digit alone: 10 less that digit.
 inline int resto_decina(const contatore &c) { return int(cifra_bias + 10 - (c.parola & 0xff)); }
 
-// Moves c on by t indices within its decade, t < resto_decina(c), below 10^8: no digit
-// carries, so the words of digits take t in their lowest byte.
-inline void avanza_di(contatore &c, uint32_t t)
+// Moves c on by t indices, 1 <= t <= resto_decina(c), below 10^8: the first t - 1 carry no
+// digit, so the word of digits takes them in its lowest byte; the last may carry.
+inline void avanza_entro_decina(contatore &c, uint32_t t)
 {
-    c.valore += t;
-    c.parola += t;
+    c.valore += t - 1;
+    c.parola += t - 1;
+    avanza(c);
 }
 
 // The index's digits below 10^8 as ASCII in one word, the first in its lowest byte, where

@@ -14,10 +14,10 @@
 // can flag a byte above a flagged one, but the lowest flag is always exact.
 static size_t fine_token(const char *b, size_t i, size_t len)
 {
-    const uint64_t uno = 0x0101010101010101, alti = 0x8080808080808080;
+    const uint64_t alti = 0x80 * ogni_byte;
     while (i + sizeof(uint64_t) <= len) {
         uint64_t x = carica_le64(b + i);
-        uint64_t sotto = (x - uno * '!') & ~x & alti;
+        uint64_t sotto = (x - ogni_byte * '!') & ~x & alti;
         if (!sotto) {
             i += sizeof x;
             continue;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
-// Elements k to n - 1 into v, with i the index of element k, both moved on past those taken;
-// returns the first element not taken, which then goes the one-at-a-time way, prompt and all.
-int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t k, int32_t n);
+// Up to m elements, from index i on, into v[0], v[1]...: as many as are taken, each with its
+// prompt, i moved past them. Returns how many of the m are left, the first of which then goes
+// the one-at-a-time way, prompt and all.
+int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t m);

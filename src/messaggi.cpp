@@ -1,22 +1,14 @@
 #include "messaggi.h"
 
-#include <cstring>
+#include "testi.h"
 
-// The texts of standard error, as printed: %d stands for the element's index, '%s' for the
-// token quoted, %m for the system's reason (as glibc's printf has it).
-static const char conteggio_manca[] = "Invalid input: the number of elements is missing\n";
-static const char conteggio_non_valido[] = "Invalid input: '%s' is not a number of elements\n";
-static const char elem_manca[] = "Invalid input: element %d is missing\n";
-static const char elem_non_valido[] = "Invalid input: element %d: '%s' is not a number\n";
-static const char memoria[] = "Out of memory!\n";
-static const char errore_lettura[] = "Read error: %m\n";
-static const char errore_scrittura[] = "Write error: %m\n";
+#include <cstring>
 
 // A token is quoted up to this many bytes, then "...". Every other byte as \xNN, it is the
 // longest part of the longest message, which the error buffer holds whole.
 constexpr size_t citato_max = 40;
 constexpr size_t citato_byte = sizeof "\\xNN" - 1;
-static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + sizeof "..." <= err_cap,
+static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + sizeof taglio <= err_cap,
               "the longest message goes out in one write");
 
 // What a text's conversions stand for.
@@ -42,23 +34,23 @@ static void scrivi_token(scrittore &w, const lettore &in)
         }
     }
     if (in.tok_n > citato_max)
-        scrivi_s(w, "...");
+        scrivi_s(w, taglio);
 }
 
 // The text t with its conversions filled in.
 static void scrivi_testo(scrittore &w, const char *t, const argomenti &a)
 {
-    for (const char *c; (c = strchr(t, '%'));) {
-        scrivi(w, t, size_t(c - t));
-        if (c[1] == 'd') {
+    for (const char *conv; (conv = strchr(t, '%'));) {
+        scrivi(w, t, size_t(conv - t));
+        if (conv[1] == 'd') {
             char n[indice_max];
             scrivi(w, n, size_t(scrivi_indice(n, a.indice) - n));
-        } else if (c[1] == 's') {
+        } else if (conv[1] == 's') {
             scrivi_token(w, *a.tok);
         } else {
             scrivi_s(w, strerror(a.errore));
         }
-        t = c + 2;
+        t = conv + 2;
     }
     scrivi_s(w, t);
 }

@@ -14,7 +14,7 @@ void msg_conteggio(console &c, esito r);
 // Why element i could not be had, as for the count.
 void msg_elem(console &c, esito r, contatore i);
 
-// "Out of memory!": no vector of the count's size can be had.
+// That no vector of the count's size can be had.
 void msg_memoria(console &c);
 
 // The first failed write on standard output, with the system's reason: the one line that

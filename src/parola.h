@@ -1,7 +1,7 @@
 // Words of eight bytes: loads and stores in a named byte order, the first byte in memory the
 // word's lowest (little-endian) whatever the machine's own order, one plain access on a
-// little-endian machine and a byte swap more on a big-endian one; and the eight decimal
-// digits that a word holds. No allocation.
+// little-endian machine and a byte swap more on a big-endian one; a byte repeated through a
+// word; and the eight decimal digits that a word holds. No allocation.
 #pragma once
 
 #include <bit>
@@ -33,6 +33,10 @@ inline void salva_le64(char *p, uint64_t x)
     x = le64(x);
     memcpy(p, &x, sizeof x);
 }
+
+// A byte b in every byte of a word: b * ogni_byte. Eight '0' digits, as ASCII.
+constexpr uint64_t ogni_byte = 0x0101010101010101;
+constexpr uint64_t zeri_ascii = '0' * ogni_byte;
 
 // 10^8: what eight decimal digits hold, one a byte of a word.
 constexpr uint32_t cento_milioni = 100000000;

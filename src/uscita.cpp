@@ -1,52 +1,66 @@
 #include "uscita.h"
 
+#include "decina.h"
 #include "formato.h"
 
-#include <algorithm>
 #include <cstring>
 
 void scrivi_domanda(scrittore &out) { scrivi(out, domanda, sizeof domanda - 1); }
 
-// A result: the word, the index, the text between the conversions, the value, and the rest of
-// the text.
-constexpr size_t risultato_indice = posto(risultato, "%d");
-constexpr size_t risultato_mezzo = risultato_indice + conv_n;
-constexpr size_t risultato_valore = posto(risultato, "%f");
-constexpr size_t risultato_mezzo_n = risultato_valore - risultato_mezzo;
-constexpr size_t risultato_coda = risultato_valore + conv_n;
+// A line's head as the decade's writer takes it: its first word lies within the text and the
+// line's budget, the text before the index within that word, the text after it within one.
+constexpr bool testa_regge(const testa_riga &t, size_t testo_n, size_t max)
+{
+    return testo_n >= parola_n && t.indice > 0 && t.indice <= parola_n && t.dopo_n <= parola_n &&
+           testa_max(t) <= max;
+}
+
+// A prompt is the head alone.
+constexpr testa_riga testa_richiesta = testa_di(richiesta);
+static_assert(testa_richiesta.dopo + testa_richiesta.dopo_n == sizeof richiesta - 1, "richiesta: one %d");
+static_assert(testa_regge(testa_richiesta, sizeof richiesta, richiesta_max),
+              "richiesta: a prompt's head within its word and its budget");
+// How wide an index the prompts' decade lines hold; a longer or shorter text moves it.
+static_assert(testa_richiesta.cifre16 == 7, "richiesta: the decade lines of the prompts hold seven digits");
+
+static char *nulla_dopo(char *p, int32_t) { return p; }
+
+void scrivi_richiesta(scrittore &out, const contatore &i)
+{
+    conferma(out, nulla_dopo(testa_a(riserva(out, richiesta_max), testa_richiesta, i), 0));
+}
+
+void scrivi_richieste(scrittore &out, contatore &i, int32_t m)
+{
+    // The positions live in locals: the prompts' byte stores would otherwise make the
+    // compiler reload them from the writer after each one.
+    char *p = out.buf + out.len;
+    contatore j = i;
+    for (int32_t k = 0; k < m;)
+        k += scrivi_decina(p, j, m - k, testa_richiesta, nulla_dopo);
+    i = j;
+    conferma(out, p);
+}
+
+// A result: the head, the value, and the rest of the text after it.
+constexpr testa_riga testa_risultato = testa_di(risultato);
+constexpr size_t risultato_coda = posto(risultato, "%f") + conv_n;
 constexpr size_t risultato_coda_n = sizeof risultato - 1 - risultato_coda;
-constexpr size_t risultato_max = risultato_indice + indice_max + risultato_mezzo_n + f_max + risultato_coda_n;
-static_assert(sizeof risultato >= testa_n && testa_n <= risultato_indice + indice_max,
-              "the word lies within the text and the result's budget");
-static_assert(risultato_max == 66, "\\nElem, ten digits, \": \", the number and a space");
+static_assert(testa_risultato.dopo + testa_risultato.dopo_n + conv_n == risultato_coda,
+              "risultato: a %d, then a %f");
+constexpr size_t risultato_max = testa_max(testa_risultato) + f_max + risultato_coda_n;
+static_assert(testa_regge(testa_risultato, sizeof risultato, risultato_max),
+              "risultato: a result's head within its word and its budget");
+// How wide an index the results' decade lines hold; a longer or shorter text moves it.
+static_assert(testa_risultato.cifre16 == 8, "risultato: the decade lines of the results hold eight digits");
 
 // The shortest prompt and result: an index of one digit, a value of "0.000000".
 constexpr size_t richiesta_min = sizeof richiesta - 1 - conv_n + 1;
-constexpr size_t risultato_min = sizeof risultato - 1 - 2 * conv_n + 1 + sizeof "0.000000" - 1;
-static_assert(richiesta_min + risultato_min == sizeof "\nElem 0:  \nElem 0: 0.000000 " - 1);
+constexpr size_t risultato_min = sizeof risultato - 1 - 2 * conv_n + 1 + (1 + 1 + decimali);
 
 void prepara_uscita(const scrittore &out, int32_t n)
 {
     allarga_tubo(out, uint64_t(n) * (richiesta_min + risultato_min));
-}
-
-// The text before the value: the word, the index, the text between; returns its end.
-static char *testa_a(char *p, const contatore &i)
-{
-    memcpy(p, risultato, testa_n);
-    p = scrivi_indice(p + risultato_indice, i);
-    memcpy(p, risultato + risultato_mezzo, risultato_mezzo_n);
-    return p + risultato_mezzo_n;
-}
-
-// That text as a riga16, for an index of risultato16_cifre digits at the most.
-constexpr int risultato16_cifre = int(riga16_n - (risultato_indice + risultato_mezzo_n));
-static_assert(risultato16_cifre == 8 && riga16_n <= risultato_max, "\\nElem, eight digits, \": \"");
-static_assert(risultato_indice == riga16_indice);
-static riga16 riga_risultato(const contatore &i)
-{
-    return riga_di(parola_di(risultato, risultato_indice),
-                   parola_di(risultato + risultato_mezzo, risultato_mezzo_n), risultato_mezzo_n, i);
 }
 
 // The value and the rest of the text after it.
@@ -73,24 +87,9 @@ void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)
                 return; // nothing more can reach the output
             p = out.buf;
         }
-        if (cifre_indice(i) > risultato16_cifre) { // one at a time
-            p = valore_a(testa_a(p, i), v[k++]);
-            avanza(i);
-            continue;
-        }
-        // A decade at a time, or what is left of it: the lines' heads count up.
-        int32_t t = std::min(resto_decina(i), n - k);
-        riga16 r = riga_risultato(i);
-        for (int32_t f = 0; f < t; f++) {
-            salva_le64(p, r.a);
-            salva_le64(p + sizeof r.a, r.b);
-            p = valore_a(p + r.n, v[k + f]);
-            r.a += r.passo_a;
-            r.b += r.passo_b;
-        }
-        k += t;
-        avanza_di(i, uint32_t(t - 1));
-        avanza(i);
+        const float *d = v + k;
+        k += scrivi_decina(p, i, n - k, testa_risultato,
+                           [d](char *q, int32_t f) { return valore_a(q, d[f]); });
     }
     conferma(out, p);
 }

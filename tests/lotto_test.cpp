@@ -1,10 +1,9 @@
-// The input loop's batch against the one-at-a-time way: over input cut at every byte between
-// two reads, the batch and the single steps that take over where it stops give every value
-// as strtof does and every prompt once, in order.
+// The input loop's batch through its own contract: it takes the buffered numbers that white
+// space ends, as strtof reads them, each with its prompt, and hands back the rest untouched,
+// wherever the reads were cut and from whatever index it starts.
 #include "lotto.h"
 
 #include "counter_support.h"
-#include "ingresso.h"
 #include "reader_support.h"
 #include "support.h"
 #include "uscita.h"
@@ -17,78 +16,141 @@
 
 namespace {
 
-TEST(Lotto, TakesOverFromAndHandsBackToSingleSteps)
+// An output buffer of cap bytes that nothing writes out.
+struct Out {
+    std::vector<char> buf;
+    scrittore w;
+    explicit Out(size_t cap) : buf(cap)
+    {
+        w = {.fd = -1, .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
+    }
+    std::string text() const { return std::string(buf.data(), w.len); }
+};
+
+std::string prompts(uint32_t from, uint32_t count)
+{
+    std::string s;
+    for (uint32_t k = 0; k < count; k++)
+        s += element_prompt(from + k);
+    return s;
+}
+
+const float untouched = 42.0f;
+
+// One call with the whole input buffered: what it takes, and where it hands back.
+TEST(Lotto, TakesTheBufferedNumbersThatWhiteSpaceEnds)
 {
     struct Case {
         std::string text;
-        std::vector<std::string> want; // the elements, in order
+        std::vector<std::string> elems; // the m elements asked for
+        int32_t taken;
+        size_t out_cap = 4096;
     } cases[] = {
-        {.text = "1.5 -2 10\n", .want = {"1.5", "-2", "10"}},
+        {.text = "1.5 -2 10\n", .elems = {"1.5", "-2", "10"}, .taken = 3},
         {.text = "-499094 54745.39\n\n -0.739047\t4.8120e-14 6.58385337e+34 0 -0 .5 5.\n",
-         .want = {"-499094", "54745.39", "-0.739047", "4.8120e-14", "6.58385337e+34", "0", "-0", ".5", "5."}},
-        // Forms the batch leaves to the single steps, between ones it takes.
-        {.text = "1 0x1p-3 2 123456789012345678901 3 inf 4 1e5 5\n",
-         .want = {"1", "0x1p-3", "2", "123456789012345678901", "3", "inf", "4", "1e5", "5"}},
-        {.text = "7 8", .want = {"7", "8"}}, // the last one ended by the end of the input
+         .elems = {"-499094", "54745.39", "-0.739047", "4.8120e-14", "6.58385337e+34", "0", "-0", ".5", "5."},
+         .taken = 9},
+        {.text = "1 2 3 4\n", .elems = {"1", "2"}, .taken = 2}, // no more than asked for
+        // Forms it leaves to the one-at-a-time way.
+        {.text = "1 0x1p-3 2\n", .elems = {"1", "0x1p-3", "2"}, .taken = 1},
+        // Longer decimals too, by the loop.
+        {.text = "1 2 123456789012345678901 3\n",
+         .elems = {"1", "2", "123456789012345678901", "3"},
+         .taken = 4},
+        {.text = "inf 4\n", .elems = {"inf", "4"}, .taken = 0},
+        {.text = "1 1,5 2\n", .elems = {"1", "1,5", "2"}, .taken = 1},
+        {.text = "7 8", .elems = {"7", "8"}, .taken = 1}, // the end of the input, no white space, ends 8
+        // No more than the output buffer has room for, a prompt each.
+        {.text = "1 2 3 4\n", .elems = {"1", "2", "3", "4"}, .taken = 2, .out_cap = 3 * richiesta_max - 1},
     };
-    const size_t cap = 24;
     for (const Case &c : cases) {
-        std::string prompts;
-        for (size_t k = 0; k < c.want.size(); k++)
-            prompts += element_prompt(k);
-        for (size_t cut = 0; cut <= c.text.size(); cut++) {
-            SCOPED_TRACE("'" + c.text + "' cut at " + std::to_string(cut));
-            Pieces in({c.text.substr(0, cut), c.text.substr(cut)});
-            Reader r(in.reader(), cap);
-            for (size_t i = 0; i < r.buf.size(); i++) // stale bytes that would continue a number
-                r.buf[i] = "9.9e+99-"[i % 8];
-            r.buf[0] = '\0';
-            std::vector<char> ob(4096);
-            scrittore out = {
-                .fd = -1, .err = 0, .buf = ob.data(), .cap = ob.size(), .len = 0, .in_riga = false};
-            const int32_t n = int32_t(c.want.size());
-            std::vector<float> v(c.want.size(), 42.0f);
-            contatore i = indice_zero;
-            for (int32_t k = 0; k < n; k++, avanza(i)) {
-                if ((k = leggi_lotto(r.l, out, i, v.data(), k, n)) == n)
-                    break;
-                scrivi_richiesta(out, i);
-                ASSERT_EQ(leggi_elem(r.l, &v[size_t(k)]), esito::ok) << c.want[size_t(k)];
-            }
-            EXPECT_EQ(std::string(ob.data(), out.len), prompts);
-            for (size_t k = 0; k < c.want.size(); k++)
-                EXPECT_EQ(bits(v[k]), bits(strtof(c.want[k].c_str(), nullptr))) << c.want[k];
+        SCOPED_TRACE("'" + c.text + "', room " + std::to_string(c.out_cap));
+        Pieces in({c.text});
+        Reader r(in.reader(), 4096);
+        ASSERT_NE(inizio_token(r.l), nullptr); // the whole text, in one read
+        Out out(c.out_cap);
+        const int32_t m = int32_t(c.elems.size());
+        std::vector<float> v(c.elems.size(), untouched);
+        contatore i = indice_zero;
+        EXPECT_EQ(leggi_lotto(r.l, out.w, i, v.data(), m), m - c.taken);
+        EXPECT_EQ(i.valore, uint32_t(c.taken));
+        EXPECT_EQ(out.text(), prompts(0, uint32_t(c.taken)));
+        for (size_t k = 0; k < c.elems.size(); k++)
+            EXPECT_EQ(bits(v[k]),
+                      bits(int32_t(k) < c.taken ? strtof(c.elems[k].c_str(), nullptr) : untouched))
+                << c.elems[k];
+        if (c.taken < m) { // the rest is unread: the next token is the first element left
+            ASSERT_EQ(leggi_token(r.l), esito::ok);
+            EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), c.elems[size_t(c.taken)]);
         }
     }
 }
 
-// The batch's prompts are numbered on from wherever it starts, through the decades and
-// each new digit, and it hands the index back counted past them.
+// Over input cut at every byte between two reads, with stale bytes in the buffer that would
+// continue a number, calls from wherever the last one stopped take every element that they
+// take as strtof reads it, and prompt for those alone, in order. What a call leaves, the
+// test takes as a token of its own.
+TEST(Lotto, TakesWhatEachReadBuffersWhereverTheReadsAreCut)
+{
+    const std::string text =
+        "-499094 54745.39\n\n -0.739047\t4.8120e-14 0x1p-3 6.58385337e+34 0 -0 .5 5. 7 8";
+    const std::vector<std::string> elems = {
+        "-499094", "54745.39", "-0.739047", "4.8120e-14", "0x1p-3", "6.58385337e+34",
+        "0",       "-0",       ".5",        "5.",         "7",      "8"};
+    const size_t cap = 24;
+    for (size_t cut = 0; cut <= text.size(); cut++) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Pieces in({text.substr(0, cut), text.substr(cut)});
+        Reader r(in.reader(), cap);
+        for (size_t b = 0; b < r.buf.size(); b++)
+            r.buf[b] = "9.9e+99-"[b % 8];
+        r.buf[0] = '\0';
+        Out out(4096);
+        const int32_t m = int32_t(elems.size());
+        std::vector<float> v(elems.size(), untouched);
+        std::string want;
+        contatore i = indice_zero;
+        for (int32_t k = 0; k < m;) {
+            ASSERT_NE(inizio_token(r.l), nullptr);
+            const int32_t left = leggi_lotto(r.l, out.w, i, v.data() + k, m - k);
+            want += prompts(uint32_t(k), uint32_t(m - k - left));
+            k = m - left;
+            ASSERT_EQ(i.valore, uint32_t(k));
+            if (k < m) {
+                ASSERT_EQ(leggi_token(r.l), esito::ok);
+                v[size_t(k)] = strtof(r.l.tok, nullptr);
+                EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), elems[size_t(k)]);
+                avanza(i);
+                k++;
+            }
+        }
+        EXPECT_EQ(out.text().substr(0, want.size()), want);
+        for (size_t k = 0; k < elems.size(); k++)
+            EXPECT_EQ(bits(v[k]), bits(strtof(elems[k].c_str(), nullptr))) << elems[k];
+    }
+}
+
+// The prompts are numbered on from wherever it starts, through the decades and each new
+// digit, and it hands the index back counted past them.
 TEST(Lotto, PromptsAreNumberedFromAnyIndex)
 {
     std::string text;
-    const int32_t n = 64;
-    for (int32_t k = 0; k < n; k++)
+    const int32_t m = 64;
+    for (int32_t k = 0; k < m; k++)
         text += std::to_string(k % 9) + (k % 7 ? " " : "\n");
     for (uint32_t start : counter_starts) {
         SCOPED_TRACE("from " + std::to_string(start));
         Pieces in({text});
         Reader r(in.reader(), 4096);
-        std::vector<char> ob(4096);
-        scrittore out = {.fd = -1, .err = 0, .buf = ob.data(), .cap = ob.size(), .len = 0, .in_riga = false};
-        std::vector<float> v(static_cast<size_t>(n));
+        ASSERT_NE(inizio_token(r.l), nullptr);
+        Out out(4096);
+        std::vector<float> v(static_cast<size_t>(m));
         contatore i = counter_at(start);
-        scrivi_richiesta(out, i); // the first, one at a time, fills the reader's buffer
-        ASSERT_EQ(leggi_elem(r.l, &v[0]), esito::ok);
-        avanza(i);
-        ASSERT_EQ(leggi_lotto(r.l, out, i, v.data(), 1, n), n);
-        std::string want;
-        for (int32_t k = 0; k < n; k++)
-            want += element_prompt(start + uint32_t(k));
-        EXPECT_EQ(std::string(ob.data(), out.len), want);
-        const contatore past = counter_at(start + uint32_t(n));
+        ASSERT_EQ(leggi_lotto(r.l, out.w, i, v.data(), m), 0);
+        EXPECT_EQ(out.text(), prompts(start, uint32_t(m)));
+        const contatore past = counter_at(start + uint32_t(m));
         EXPECT_TRUE(i.valore == past.valore && i.n_cifre == past.n_cifre && i.parola == past.parola);
-        for (int32_t k = 0; k < n; k++)
+        for (int32_t k = 0; k < m; k++)
             EXPECT_EQ(v[size_t(k)], float(k % 9)) << k;
     }
 }
