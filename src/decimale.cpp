@@ -42,22 +42,22 @@ constexpr int64_t margine = 64;
 // The binades of the normal floats as a double's exponent field.
 constexpr uint64_t esp_normale_min = doppio_esp_bias + esp_min, esp_normale_max = doppio_esp_bias + esp_max;
 
-// The float nearest to d, given the sign, if d is a fast-path product (see below) that no
-// midpoint between floats separates from the exact value; false otherwise. Zero is exact.
-static bool arrotonda(double d, bool neg, float *v)
+// The float nearest to a fast-path product (see below), given the sign, if no midpoint
+// between floats separates the product from the exact value; false otherwise. Zero is exact.
+static bool arrotonda(double prodotto, bool neg, float *v)
 {
     uint64_t b;
-    memcpy(&b, &d, sizeof b);
+    memcpy(&b, &prodotto, sizeof b);
     int64_t dal_medio = int64_t(b & (2 * medio - 1)) - medio;
-    // d >= 0 is zero, or lies in a binade of the normal floats, 2^-126 to 2^128: read from its
-    // exponent bits, with no compare of doubles. Above the largest float and below 2^128, the
+    // The product, never negative, is zero, or lies in a binade of the normal floats, 2^-126 to 2^128: read
+    // from its exponent bits, with no compare of doubles. Above the largest float and below 2^128, the
     // midpoint test sends the values near the one to infinity to strtof as it does any other.
     bool normale =
         b == 0 || (b >> doppio_frazione_bit) - esp_normale_min <= esp_normale_max - esp_normale_min;
     if ((dal_medio <= margine && dal_medio >= -margine) || !normale)
         return false;
     // The sign goes into the bits: a branch on it would be a coin toss on real data.
-    float f = float(d);
+    float f = float(prodotto);
     uint32_t b32;
     memcpy(&b32, &f, sizeof b32);
     b32 |= uint32_t(neg) << segno_bit;
@@ -68,15 +68,71 @@ static bool arrotonda(double d, bool neg, float *v)
 // An exponent far outside the range already, where the digits stop adding to it.
 constexpr int esp_fuori = 100000;
 
-// The digit that c is, or a value above 9: unsigned and 64 bits wide, so that a digit loop
+// The digit that byte b is, or a value above 9: unsigned and 64 bits wide, so that a digit loop
 // spends no instruction widening it.
-inline uint64_t cifra(char c) { return uint64_t((unsigned char)c) - '0'; }
+inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
 
-// Clinger's fast path, widened: with w the digits as an integer, d = w * 10^q in double
-// takes three roundings (w itself, the power of ten, the product), so it lies within 3 units
-// in its last place of the exact value, 2^29 times finer than the float grid. Unless d lies
-// that close to a midpoint between two floats, no midpoint separates it from the exact value,
-// and rounding d to float gives the correctly rounded float. The rest (near-midpoints, more
+// The decimal point, as both paths below look for it; strtof, for the rest, takes the C
+// locale's.
+constexpr char punto = '.';
+
+// A number's digits as an integer w, so that its value is w * 10^q.
+struct cifre_lette {
+    const char *dopo; // the byte after the last digit
+    uint64_t w;       // exact while there are at most cifre_max digits
+    int n;            // how many digits there are in all
+    int q;            // minus the number of decimals
+};
+
+// Stage 1: the integer digits, then the point and the decimals, as one run of digits.
+static cifre_lette leggi_cifre(const char *p)
+{
+    uint64_t w = 0;
+    const char *prima = p;
+    for (uint64_t cf; (cf = cifra(*p)) <= 9; p++)
+        w = w * 10 + cf;
+    int n = int(p - prima), q = 0;
+    if (*p == punto) {
+        const char *decimali = ++p;
+        for (uint64_t cf; (cf = cifra(*p)) <= 9; p++)
+            w = w * 10 + cf;
+        q = -int(p - decimali);
+        n -= q;
+    }
+    return {.dopo = p, .w = w, .n = n, .q = q};
+}
+
+// Stage 2: the exponent at p, if any, added to *q: 'e' or 'E', an optional sign, and digits,
+// as for strtof an exponent only if digits follow. Returns where the number ends. Each byte
+// is read only after a digit, so never past the byte that ends the number.
+static const char *leggi_esponente_lungo(const char *p, int *q)
+{
+    if ((*p | 0x20) != 'e')
+        return p;
+    const char *r = p + 1;
+    bool meno = *r == '-';
+    r += meno || *r == '+';
+    unsigned cf0 = unsigned(r[0] - '0'), cf1;
+    if (cf0 > 9)
+        return p;
+    int valore = 0;
+    if ((cf1 = unsigned(r[1] - '0')) <= 9 && unsigned(r[2] - '0') > 9) {
+        // Two digits, as printf writes every float's exponent: no loop to leave.
+        valore = int(cf0 * 10 + cf1);
+        r += 2;
+    } else {
+        for (; unsigned(*r - '0') <= 9; r++)
+            valore = std::min(valore * 10 + (*r - '0'), esp_fuori);
+    }
+    *q += meno ? -valore : valore;
+    return r;
+}
+
+// Clinger's fast path, widened: with w the digits as an integer, w * 10^q in double takes
+// three roundings (w itself, the power of ten, the product), so it lies within 3 units in its
+// last place of the exact value, 2^29 times finer than the float grid. Unless it lies that
+// close to a midpoint between two floats, no midpoint separates it from the exact value, and
+// rounding it to float gives the correctly rounded float. The rest (near-midpoints, more
 // digits, larger exponents, results outside the normal range, where the float grid thins
 // or ends) take strtof, which is correctly rounded and reads exactly this far, as the byte
 // where this number stops cannot continue it.
@@ -85,44 +141,17 @@ const char *analizza_decimale(const char *p, float *v)
     const char *inizio = p;
     bool neg = *p == '-';
     p += neg || *p == '+';
-    uint64_t w = 0;
-    int q = 0;
-    const char *prima_cifra = p;
-    for (uint64_t d; (d = cifra(*p)) <= 9; p++)
-        w = w * 10 + d;
-    int n = int(p - prima_cifra);
-    if (*p == '.') {
-        const char *frazione = ++p;
-        for (uint64_t d; (d = cifra(*p)) <= 9; p++)
-            w = w * 10 + d;
-        q = -int(p - frazione);
-        n -= q;
-    }
-    if (n == 0)
+    cifre_lette lette = leggi_cifre(p);
+    if (lette.n == 0)
         return nullptr;
-    if ((*p | 0x20) == 'e') { // 'e' or 'E'; an exponent only if digits follow, as for strtof
-        const char *r = p + 1;
-        bool meno = *r == '-';
-        r += meno || *r == '+';
-        // Each byte is read only after a digit, so never past the byte that ends the number.
-        unsigned d0 = unsigned(r[0] - '0'), d1;
-        if (d0 <= 9 && (d1 = unsigned(r[1] - '0')) <= 9 && unsigned(r[2] - '0') > 9) {
-            // Two digits, as printf writes every float's exponent: no loop to leave.
-            int e = int(d0 * 10 + d1);
-            q += meno ? -e : e;
-            p = r + 2;
-        } else if (d0 <= 9) {
-            int e = 0;
-            for (; unsigned(*r - '0') <= 9; r++)
-                e = std::min(e * 10 + (*r - '0'), esp_fuori);
-            q += meno ? -e : e;
-            p = r;
-        }
-    }
-    if (n <= cifre_max && q >= -q_max && q <= q_max && arrotonda(double(w) * pot10[q + q_max], neg, v))
-        return p;
-    *v = strtof(inizio, nullptr);
-    return p;
+    int q = lette.q;
+    const char *fine = leggi_esponente_lungo(lette.dopo, &q);
+    // Stage 3: the rounding, by the fast path where it is sure, or else by strtof.
+    bool sicuro = lette.n <= cifre_max && q >= -q_max && q <= q_max &&
+                  arrotonda(double(lette.w) * pot10[q + q_max], neg, v);
+    if (!sicuro)
+        *v = strtof(inizio, nullptr);
+    return fine;
 }
 
 // The other numbers by loops: past the white space byte that ends the number's token, *v
@@ -131,11 +160,11 @@ const char *analizza_decimale(const char *p, float *v)
 [[gnu::noinline]] static const char *lunga(const char *p, float *v)
 {
     float y;
-    const char *q = analizza_decimale(p, &y);
-    if (!q || !spazio(*q))
+    const char *fine = analizza_decimale(p, &y);
+    if (!fine || !spazio(*fine))
         return nullptr;
     *v = y;
-    return q + 1;
+    return fine + 1;
 }
 
 #if INC_VETT_SSE2
@@ -156,11 +185,11 @@ static __m128i primi_n(unsigned n)
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(primi + finestra - n));
 }
 
-// Bytes of x in [lo, lo + n] as 0xff, the others 0.
-static __m128i fra(__m128i x, char lo, char n)
+// Bytes of x in [lo, lo + ampiezza] as 0xff, the others 0.
+static __m128i fra(__m128i x, char lo, char ampiezza)
 {
-    __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(n)), d);
+    __m128i sopra = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(sopra, _mm_set1_epi8(ampiezza)), sopra);
 }
 
 // Bit i set where byte i of x is 0xff.
@@ -183,22 +212,22 @@ static classi classifica(const char *p)
     return {.x = x,
             .byte_cifre = byte_cifre,
             .bit_cifre = bit(byte_cifre),
-            .bit_punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8('.'))),
+            .bit_punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8(punto))),
             .fine_token = unsigned(__builtin_ctz(bit(fra(x, '\0', ' ')) | 1u << finestra))};
 }
 
 // The places of a number's parts in the window: [segno, fine_interi) the integer digits, then
 // the point if punto is 1, then the decimals up to fine_cifre.
-struct posti {
+struct parti {
     unsigned neg, segno; // a '-', or either sign, in front: 1 or 0
     unsigned fine_interi, punto, fine_cifre;
 };
 
 // Stage 2: each run of digits ends at the first byte of its place that is no digit.
-static posti trova_posti(const char *p, const classi &k)
+static parti trova_parti(const char *p, const classi &k)
 {
-    unsigned char c0 = (unsigned char)p[0];
-    unsigned neg = c0 == '-', segno = neg | (c0 == '+');
+    unsigned char primo = (unsigned char)p[0];
+    unsigned neg = primo == '-', segno = neg | (primo == '+');
     unsigned fine_interi = segno + unsigned(__builtin_ctz(~(k.bit_cifre >> segno)));
     unsigned punto = k.bit_punti >> fine_interi & 1;
     unsigned fine_cifre =
@@ -220,13 +249,14 @@ static esponente leggi_esponente(const char *p, const classi &k, unsigned fine_c
 {
     constexpr unsigned esp_n = 4; // 'e', the sign, two digits
     unsigned da = k.fine_token < esp_n ? 0 : k.fine_token - esp_n;
-    const char *e = p + da;
-    unsigned meno = e[1] == '-';
-    bool c = ((e[0] | 0x20) == 'e') & (fine_cifre + esp_n == k.fine_token) & (meno | (e[1] == '+')) &
-             ((k.bit_cifre >> (da + 2) & 3) == 3);
-    int valore = int(cifra(e[2]) * 10 + cifra(e[3]));
+    const char *r = p + da;
+    unsigned meno = r[1] == '-';
+    bool ha_esp = ((r[0] | 0x20) == 'e') & (fine_cifre + esp_n == k.fine_token) & (meno | (r[1] == '+')) &
+                  ((k.bit_cifre >> (da + 2) & 3) == 3);
+    int valore = int(cifra(r[2]) * 10 + cifra(r[3]));
     // Masked, not a choice: with and without an exponent alternate in real data.
-    return {.valore = (meno ? -valore : valore) & -int(c), .finisce = c || fine_cifre == k.fine_token};
+    return {.valore = (meno ? -valore : valore) & -int(ha_esp),
+            .finisce = ha_esp || fine_cifre == k.fine_token};
 }
 
 // Stage 4: the digits up to fine_cifre, each decimal ten times over, as if it stood one place
@@ -236,14 +266,15 @@ static esponente leggi_esponente(const char *p, const classi &k, unsigned fine_c
 // times the second (the SSE2 form of the SWAR sum of eight digits in fast_float and
 // simdjson), then the two eights. A byte may hold up to 90. The units digit, at fine_interi
 // - 1, weighs 10^(16 - fine_interi).
-static int64_t somma_cifre(const classi &k, const posti &s)
+static int64_t somma_cifre(const classi &k, const parti &s)
 {
-    __m128i c = _mm_and_si128(_mm_and_si128(_mm_sub_epi8(k.x, _mm_set1_epi8('0')), k.byte_cifre),
-                              primi_n(s.fine_cifre));
-    __m128i decimali = _mm_andnot_si128(primi_n(s.fine_interi), c);
-    c = _mm_add_epi8(c, _mm_add_epi8(_mm_slli_epi16(decimali, 3), decimali)); // + 9 times
-    __m128i coppie = _mm_add_epi16(
-        _mm_mullo_epi16(_mm_and_si128(c, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)), _mm_srli_epi16(c, 8));
+    __m128i cifre = _mm_and_si128(_mm_and_si128(_mm_sub_epi8(k.x, _mm_set1_epi8('0')), k.byte_cifre),
+                                  primi_n(s.fine_cifre));
+    __m128i decimali = _mm_andnot_si128(primi_n(s.fine_interi), cifre);
+    cifre = _mm_add_epi8(cifre, _mm_add_epi8(_mm_slli_epi16(decimali, 3), decimali)); // + 9 times
+    __m128i coppie =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(cifre, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
+                      _mm_srli_epi16(cifre, 8));
     __m128i quattro = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
     __m128i otto = _mm_add_epi64(_mm_mul_epu32(quattro, _mm_set1_epi64x(10000)), _mm_srli_epi64(quattro, 32));
     return int64_t(corsia_bassa(otto)) * cento_milioni + int64_t(corsia_alta(otto));
@@ -252,16 +283,16 @@ static int64_t somma_cifre(const classi &k, const posti &s)
 // Inline in both callers: the row's loop below gains a tenth of its time by it.
 [[gnu::always_inline]] static inline const char *breve(const char *p, const classi &k, float *v)
 {
-    posti s = trova_posti(p, k);
-    esponente e = leggi_esponente(p, k, s.fine_cifre);
+    parti s = trova_parti(p, k);
+    esponente esp = leggi_esponente(p, k, s.fine_cifre);
     // The number is the whole token, and white space ends it: not the '\0' after the data.
     // Within the window, that byte is a control byte or a space, whose bit in the mask of
     // white space says which.
-    unsigned fine = (unsigned char)p[k.fine_token];
-    bool forma = (s.fine_cifre != s.segno + s.punto) & (k.fine_token < finestra) & e.finisce &
-                 unsigned(spazi >> (fine & 63));
+    unsigned byte_fine = (unsigned char)p[k.fine_token];
+    bool forma = (s.fine_cifre != s.segno + s.punto) & (k.fine_token < finestra) & esp.finisce &
+                 unsigned(spazi >> (byte_fine & 63));
     // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
-    int q = int(s.fine_interi) - finestra + e.valore;
+    int q = int(s.fine_interi) - finestra + esp.valore;
     if (forma && q >= -q_max && q <= q_max &&
         arrotonda(double(somma_cifre(k, s)) * pot10[q + q_max], s.neg, v))
         return p + k.fine_token + 1;
@@ -283,14 +314,14 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
     while (spazio(*p))
         p++;
     classi k = classifica(p);
-    int32_t c = 0;
-    for (; c < m; c++) {
+    int32_t presi = 0;
+    for (; presi < m; presi++) {
         const char *dopo = p + k.fine_token + 1;
         classi k_dopo = classifica(dopo);
-        const char *q = breve(p, k, &v[c]); // stored only where the token is taken
-        if (!q)
+        const char *fine = breve(p, k, &v[presi]); // stored only where the token is taken
+        if (!fine)
             break;
-        p = q;
+        p = fine;
         if (p != dopo || k_dopo.fine_token == 0) { // a longer token, or more white space
             while (spazio(*p))
                 p++;
@@ -299,7 +330,7 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
         k = k_dopo;
     }
     *t = p;
-    return c;
+    return presi;
 }
 
 #else
@@ -313,16 +344,16 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
     const char *p = *t;
     while (spazio(*p)) // usually none; the '\0' after the data stops it
         p++;
-    int32_t c = 0;
-    for (; c < m; c++) {
-        const char *q = lunga(p, &v[c]); // stored only where the token is taken
-        if (!q)
+    int32_t presi = 0;
+    for (; presi < m; presi++) {
+        const char *fine = lunga(p, &v[presi]); // stored only where the token is taken
+        if (!fine)
             break;
-        for (p = q; spazio(*p);)
+        for (p = fine; spazio(*p);)
             p++;
     }
     *t = p;
-    return c;
+    return presi;
 }
 
 #endif
