@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,12 +89,13 @@ struct Options {
     int stdout_fd = -1; // instead of a pipe: /dev/full, say, or closed
     int stdin_fd = -1;  // instead of a pipe
     rlim_t address_space = 0;
-    bool nonblocking = false;       // the program's ends of the pipes have O_NONBLOCK set
-    int input_pause_ms = 0;         // before any input is sent
-    size_t input_chunk = 0;         // a slow writer: this many bytes at a time, 1 ms apart
-    int output_pause_ms = 0;        // a late reader: standard output is first read after this
-    size_t output_limit = SIZE_MAX; // the reader goes away after this many bytes
-    bool ignore_sigpipe = false;    // as the program inherits it from its parent
+    bool nonblocking = false;           // the program's ends of the pipes have O_NONBLOCK set
+    int input_pause_ms = 0;             // before any input is sent
+    size_t input_chunk = 0;             // a slow writer: this many bytes at a time, 1 ms apart
+    int output_pause_ms = 0;            // a late reader: standard output is first read after this
+    size_t output_limit = SIZE_MAX;     // the reader goes away after this many bytes
+    bool ignore_sigpipe = false;        // as the program inherits it from its parent
+    std::vector<std::string> argv = {}; // instead of the program: this command, as it is
 };
 
 void set_nonblock(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -121,7 +125,7 @@ Result run(const std::string &input, const Options &o = {})
     if (o.nonblocking)
         for (int fd : {in[0], out[1], err[1]})
             set_nonblock(fd);
-    Child child(spawn(command_for(o.program), o.stdin_fd >= 0 ? o.stdin_fd : in[0],
+    Child child(spawn(o.argv.empty() ? command_for(o.program) : o.argv, o.stdin_fd >= 0 ? o.stdin_fd : in[0],
                       o.stdout_fd == closed ? -1
                       : o.stdout_fd >= 0    ? o.stdout_fd
                                             : out[1],
@@ -765,6 +769,224 @@ TEST(Dialogo, AtATerminalInputTypedAheadStillGetsMessagesOnLinesOfTheirOwn)
         EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = c.keys}}, &shown), 0);
         EXPECT_EQ(shown, c.screen);
     }
+}
+
+// --- the documents against the program -----------------------------------------------
+// The README and the manual page, read from the source tree, show sessions and messages; the
+// program must print them as shown, so that a stale document fails here.
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    EXPECT_FALSE(s.str().empty()) << "cannot read " << path;
+    return s.str();
+}
+
+std::string read_source_file(const std::string &name) { return read_file(INC_VETT_SOURCE_DIR "/" + name); }
+
+// The text between the first line that is exactly open after from, and the next line that
+// is exactly close; empty if there is none.
+std::string block_after(const std::string &doc, const std::string &from, const std::string &open,
+                        const std::string &close)
+{
+    size_t at = doc.find(from);
+    if (at == std::string::npos)
+        return "";
+    size_t start = doc.find("\n" + open + "\n", at);
+    if (start == std::string::npos)
+        return "";
+    start += open.size() + 2;
+    size_t end = doc.find("\n" + close + "\n", start - 1);
+    return end == std::string::npos ? "" : doc.substr(start, end + 1 - start);
+}
+
+// The lines of a text that ends each with a newline.
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0, j; (j = text.find('\n', i)) != std::string::npos; i = j + 1)
+        lines.push_back(text.substr(i, j - i));
+    return lines;
+}
+
+// What the user types on a line of a session: what follows a prompt at its start, or nothing
+// if the line holds no prompt.
+std::optional<std::string> typed_on(const std::string &line)
+{
+    if (line.starts_with(prompt))
+        return line.substr(prompt.size());
+    for (size_t k = 0; k < 100; k++) {
+        std::string p = element_prompt(k).substr(1); // the line starts after its newline
+        if (line.starts_with(p))
+            return line.substr(p.size());
+    }
+    return std::nullopt;
+}
+
+// A session as a document shows it: a shell's "$ command" line, then the screen, whose last
+// line the shell's next "$" ends. Typed at a terminal, each line after a prompt once the
+// screen shows all that comes before it, the program must put that very screen up.
+void expect_session(const std::string &where, const std::string &session, const std::string &command)
+{
+    SCOPED_TRACE(where);
+    std::vector<std::string> lines = lines_of(session);
+    ASSERT_GE(lines.size(), 2u) << session;
+    ASSERT_EQ(lines[0], "$ " + command);
+    ASSERT_TRUE(lines.back().ends_with("$"));
+    lines.back().pop_back();
+    std::vector<Step> steps;
+    std::string want;
+    for (size_t i = 1; i < lines.size(); i++) {
+        std::optional<std::string> keys = typed_on(lines[i]);
+        if (keys && i + 1 < lines.size()) {
+            want += lines[i].substr(0, lines[i].size() - keys->size());
+            steps.push_back({.until = want, .keys = *keys + "\n"});
+            want += *keys;
+        } else {
+            want += lines[i];
+        }
+        if (i + 1 < lines.size())
+            want += "\n";
+    }
+    ASSERT_FALSE(steps.empty()) << "nothing is typed in " << session;
+    std::string shown;
+    EXPECT_EQ(type_at_terminal(steps, &shown), 0);
+    EXPECT_EQ(shown, want);
+}
+
+// The text of a manual page's no-fill block as it reads, for the escapes it uses.
+std::string unroff(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s.compare(i, 4, "\\(rs") == 0) {
+            out += '\\';
+            i += 3;
+        } else if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '-' || s[i + 1] == ' ')) {
+            out += s[++i];
+        } else if (s.compare(i, 2, "\\&") == 0) {
+            i++;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+TEST(Documents, TheReadmeSessionIsWhatTheProgramShows)
+{
+    std::string readme = read_source_file("README.md");
+    expect_session("README.md, A session", block_after(readme, "\n## A session\n", "```", "```"),
+                   "build/release/inc_vett");
+}
+
+TEST(Documents, TheManualPageExamplesAreWhatTheProgramShows)
+{
+    std::string page = read_source_file("inc_vett.1");
+    size_t examples = page.find("\n.SH EXAMPLES\n");
+    ASSERT_NE(examples, std::string::npos);
+    std::string terminal = unroff(block_after(page, "\n.SH EXAMPLES\n", ".nf", ".fi"));
+    expect_session("inc_vett.1, EXAMPLES, at a terminal", terminal, "inc_vett");
+
+    // From a script: the shell's line, run with the program in place of its name, in an empty
+    // directory, prints what the page shows after it.
+    size_t second = page.find("\n.fi\n", examples);
+    ASSERT_NE(second, std::string::npos);
+    std::vector<std::string> lines =
+        lines_of(unroff(block_after(page.substr(second), "\n.fi\n", ".nf", ".fi")));
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_TRUE(lines[0].starts_with("$ "));
+    std::string line = lines[0].substr(2), program;
+    for (const std::string &word : command())
+        program += (program.empty() ? "" : " ") + word;
+    size_t name = line.find("| inc_vett ");
+    ASSERT_NE(name, std::string::npos) << line;
+    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    char dir[] = "/tmp/inc_vett_example.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Result r = run("", {.argv = {"/bin/sh", "-c", "cd " + std::string(dir) + " && " + line}});
+    std::string want;
+    for (size_t i = 1; i < lines.size(); i++)
+        want += lines[i] + "\n";
+    EXPECT_EQ(r.out, want) << line;
+    EXPECT_EQ(r.err, "");
+    std::string results = std::string(dir) + "/results";
+    EXPECT_EQ(read_file(results), reference({"1.5", "-2", "10"}));
+    unlink(results.c_str());
+    rmdir(dir);
+}
+
+// The README's table of errors: each row's message is what the program says for an input of
+// that row, with N the index shown; a message of the system's reason is its start.
+TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
+{
+    std::string readme = read_source_file("README.md");
+    size_t at = readme.find("\n## Errors\n");
+    ASSERT_NE(at, std::string::npos);
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(dir >= 0 && full >= 0);
+    const bool limits = !wrapped() && !emulator; // a wrapper or an emulator needs the space
+    const bool size_t_32 = sizeof(size_t) == sizeof(uint32_t);
+    struct Row {
+        std::string input_cell; // how the row starts
+        std::vector<std::string> inputs;
+        std::string n = {}; // what N stands for in its message
+        Options options = {};
+        bool here = true; // whether this machine and build can show it
+    } rows[] = {
+        {.input_cell = "a negative count, or one beyond 2147483647", .inputs = {"-1", "2147483648"}},
+        {.input_cell = "a count of 1073741824 (2^30) or more where `size_t` has 32 bits",
+         .inputs = {"1073741824 1"},
+         .here = size_t_32},
+        {.input_cell = "a vector the system will not allocate",
+         .inputs = {"1000000000 1"},
+         .options = {.address_space = rlim_t(256) << 20},
+         .here = limits && !sanitized},
+        {.input_cell = "no count at all", .inputs = {"", " \n"}},
+        {.input_cell = "a count that is not an integer", .inputs = {"abc"}},
+        {.input_cell = "fewer elements than the count", .inputs = {"3 1 2"}, .n = "2"},
+        {.input_cell = "an element that is not a number", .inputs = {"3 1 1,5 2"}, .n = "1"},
+        {.input_cell = "standard input unreadable", .inputs = {""}, .options = {.stdin_fd = dir}},
+        {.input_cell = "standard output unwritable", .inputs = {"1 1"}, .options = {.stdout_fd = full}},
+    };
+    size_t seen = 0;
+    for (const std::string &line : lines_of(readme.substr(at + 1, readme.find("\n## ", at + 1) - at))) {
+        if (!line.starts_with("| ") || line.starts_with("| input") || line.starts_with("|---"))
+            continue;
+        SCOPED_TRACE(line);
+        std::vector<std::string> cells;
+        for (size_t i = 2, j; (j = line.find(" | ", i)) != std::string::npos; i = j + 3)
+            cells.push_back(line.substr(i, j - i));
+        ASSERT_EQ(cells.size(), 2u);
+        size_t open_quote = cells[1].find('`'), close_quote = cells[1].find('`', open_quote + 1);
+        ASSERT_NE(close_quote, std::string::npos);
+        std::string message = cells[1].substr(open_quote + 1, close_quote - open_quote - 1);
+        bool reason_follows = cells[1].find("the system's reason") != std::string::npos;
+        const Row *row = nullptr;
+        for (const Row &r : rows)
+            if (cells[0].starts_with(r.input_cell))
+                row = &r;
+        ASSERT_NE(row, nullptr) << "a row the test has no input for";
+        seen++;
+        if (size_t n = message.find("element N"); n != std::string::npos)
+            message.replace(n + sizeof "element " - 1, 1, row->n);
+        for (const std::string &input : row->inputs) {
+            if (!row->here)
+                break;
+            SCOPED_TRACE("input '" + input + "'");
+            Result r = run(input, row->options);
+            EXPECT_EQ(r.status, 1);
+            if (reason_follows)
+                EXPECT_TRUE(r.err.starts_with(message) && r.err.size() > message.size() + 1) << r.err;
+            else
+                EXPECT_EQ(r.err, message + "\n");
+        }
+    }
+    EXPECT_EQ(seen, std::size(rows)) << "rows of the table";
+    close(dir);
+    close(full);
 }
 
 } // namespace
