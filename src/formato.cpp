@@ -87,6 +87,10 @@ static uint32_t segno_nan_esteso(uint32_t b)
     return std::signbit(double(x));
 }
 
+// An integer's point and six decimals.
+constexpr char zero_decimali[] = ".000000";
+static_assert(sizeof zero_decimali == 1 + decimali + 1);
+
 char *scrivi_f_grande(char *p, uint32_t b)
 {
     uint32_t esp = b >> frazione_bit & esp_maschera, m = b & frazione_maschera;
@@ -99,6 +103,6 @@ char *scrivi_f_grande(char *p, uint32_t b)
     int e = int(esp - esp_intero);
     m |= UINT32_C(1) << frazione_bit;
     p = e < shift_max ? scrivi_u64(p, uint64_t(m) << e) : scrivi_grande(p, m, e);
-    memcpy(p, ".000000", 7);
-    return p + 7;
+    memcpy(p, zero_decimali, sizeof zero_decimali - 1);
+    return p + sizeof zero_decimali - 1;
 }

@@ -54,7 +54,8 @@ static_assert(testa_regge(testa_risultato, sizeof risultato, risultato_max),
 // How wide an index the results' decade lines hold; a longer or shorter text moves it.
 static_assert(testa_risultato.cifre16 == 8, "risultato: the decade lines of the results hold eight digits");
 
-// The shortest prompt and result: an index of one digit, a value of "0.000000".
+// The shortest prompt and result: an index of one digit, a value of one digit, the point and
+// the decimals.
 constexpr size_t richiesta_min = sizeof richiesta - 1 - conv_n + 1;
 constexpr size_t risultato_min = sizeof risultato - 1 - 2 * conv_n + 1 + (1 + 1 + decimali);
 
