@@ -811,10 +811,15 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-// What the user types on a line of a session: what follows a prompt at its start, or nothing
-// if the line holds no prompt.
-std::optional<std::string> typed_on(const std::string &line)
+// What the user types on a line of a session: what follows a prompt at its start, where the
+// next line is what the Enter that ended it leaves, an empty line or a message; nothing
+// otherwise. (A result's line shaped like a prompt is followed by the next result.)
+std::optional<std::string> typed_on(const std::string &line, const std::string &next)
 {
+    const std::string message =
+        count_missing.substr(0, count_missing.find(':') + 2); // the messages' common start
+    if (!(next.empty() || next.starts_with(message) || next + "\n" == out_of_memory))
+        return std::nullopt;
     if (line.starts_with(prompt))
         return line.substr(prompt.size());
     for (size_t k = 0; k < 100; k++) {
@@ -839,8 +844,10 @@ void expect_session(const std::string &where, const std::string &session, const 
     std::vector<Step> steps;
     std::string want;
     for (size_t i = 1; i < lines.size(); i++) {
-        std::optional<std::string> keys = typed_on(lines[i]);
-        if (keys && i + 1 < lines.size()) {
+        std::optional<std::string> keys;
+        if (i + 1 < lines.size())
+            keys = typed_on(lines[i], lines[i + 1]);
+        if (keys) {
             want += lines[i].substr(0, lines[i].size() - keys->size());
             steps.push_back({.until = want, .keys = *keys + "\n"});
             want += *keys;
