@@ -74,7 +74,7 @@ inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
 
 // The decimal point, as both paths below look for it; strtof, for the rest, takes the C
 // locale's.
-constexpr char punto = '.';
+constexpr char separatore = '.';
 
 // A number's digits as an integer w, so that its value is w * 10^q.
 struct cifre_lette {
@@ -92,7 +92,7 @@ static cifre_lette leggi_cifre(const char *p)
     for (uint64_t cf; (cf = cifra(*p)) <= 9; p++)
         w = w * 10 + cf;
     int n = int(p - prima), q = 0;
-    if (*p == punto) {
+    if (*p == separatore) {
         const char *decimali = ++p;
         for (uint64_t cf; (cf = cifra(*p)) <= 9; p++)
             w = w * 10 + cf;
@@ -212,7 +212,7 @@ static classi classifica(const char *p)
     return {.x = x,
             .byte_cifre = byte_cifre,
             .bit_cifre = bit(byte_cifre),
-            .bit_punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8(punto))),
+            .bit_punti = bit(_mm_cmpeq_epi8(x, _mm_set1_epi8(separatore))),
             .fine_token = unsigned(__builtin_ctz(bit(fra(x, '\0', ' ')) | 1u << finestra))};
 }
 

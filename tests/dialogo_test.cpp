@@ -925,6 +925,65 @@ TEST(Documents, TheManualPageExamplesAreWhatTheProgramShows)
     rmdir(dir);
 }
 
+// The words of a manual page's macro line after the macro, as one text: the arguments of a
+// macro of one font (.B) spaced as words, those of one that alternates fonts (.BI, .RB) run
+// together; fonts and the quotation marks around the quoted texts dropped.
+std::string macro_text(const std::string &line)
+{
+    std::string text, arg;
+    const bool spaced = line.starts_with(".B ");
+    bool quoted = false;
+    auto end_arg = [&] {
+        if (!arg.starts_with("\\(dq"))
+            text += (spaced && !text.empty() ? " " : "") + arg;
+        arg.clear();
+    };
+    for (size_t i = line.find(' ') + 1; i < line.size(); i++) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ' ' && !quoted)
+            end_arg();
+        else
+            arg += line[i];
+    }
+    end_arg();
+    for (const char *font : {"\\fI", "\\fP", "\\fB", "\\fR"})
+        for (size_t at; (at = text.find(font)) != std::string::npos;)
+            text.erase(at, 3);
+    return unroff(text);
+}
+
+// A text with the index 7 in it, as the manual page writes any index: N.
+std::string with_n(std::string s) { return s.replace(s.find('7'), 1, "N"); }
+
+// The manual page quotes the prompts where it tells the dialogue, and every message where it
+// lists them, as the program prints them.
+TEST(Documents, TheManualPageQuotesEveryTextAsPrinted)
+{
+    std::vector<std::string> lines = lines_of(read_source_file("inc_vett.1"));
+    std::vector<std::string> prompts, messages;
+    bool diagnostics = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i].starts_with(".SH "))
+            diagnostics = lines[i] == ".SH DIAGNOSTICS";
+        if (lines[i].starts_with(".RB \\(dq "))
+            prompts.push_back(macro_text(lines[i]));
+        else if (diagnostics && lines[i] == ".TP" && i + 1 < lines.size())
+            messages.push_back(macro_text(lines[i + 1]) + "\n");
+    }
+    const std::vector<std::string> want_prompts = {prompt, with_n(element_prompt(7)).substr(1),
+                                                   with_n(result_head(7)).substr(1)};
+    const std::vector<std::string> want_messages = {out_of_memory,
+                                                    count_missing,
+                                                    not_a_count("token"),
+                                                    with_n(element_missing(7)),
+                                                    with_n(not_a_number(7, "token")),
+                                                    read_error("reason"),
+                                                    write_error("reason")};
+    EXPECT_EQ(prompts, want_prompts);
+    EXPECT_EQ(messages, want_messages);
+}
+
 // The README's table of errors: each row's message is what the program says for an input of
 // that row, with N the index shown; a message of the system's reason is its start.
 TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
