@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-// A token is quoted up to this many bytes, then "...". Every other byte as \xNN, it is the
+// A token is quoted up to this many bytes, then taglio. Every other byte as \xNN, it is the
 // longest part of the longest message, which the error buffer holds whole.
 constexpr size_t citato_max = 40;
 constexpr size_t citato_byte = sizeof "\\xNN" - 1;
