@@ -23,12 +23,13 @@ static_assert(testa_regge(testa_richiesta, sizeof richiesta, richiesta_max),
 // How wide an index the prompts' decade lines hold; a longer or shorter text moves it.
 static_assert(testa_richiesta.cifre16 == 7, "richiesta: the decade lines of the prompts hold seven digits");
 
-static char *nulla_dopo(char *p, int32_t) { return p; }
-
 void scrivi_richiesta(scrittore &out, const contatore &i)
 {
-    conferma(out, nulla_dopo(testa_a(riserva(out, richiesta_max), testa_richiesta, i), 0));
+    conferma(out, testa_a(riserva(out, richiesta_max), testa_richiesta, i));
 }
+
+// Nothing follows a prompt's head.
+static char *nulla_dopo(char *p, int32_t) { return p; }
 
 void scrivi_richieste(scrittore &out, contatore &i, int32_t m)
 {
