@@ -1,6 +1,8 @@
 #include "lotto.h"
 
+#include "cpu.h"
 #include "decimale.h"
+#include "fila_avx512.h"
 #include "uscita.h"
 
 #include <algorithm>
@@ -13,7 +15,10 @@ int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t
     // buffer has room for. Parsed with the prompts between them, they take a tenth longer.
     size_t capienza = (out.cap - out.len) / richiesta_max;
     const char *dove = in.buf + in.pos;
-    int32_t presi = analizza_fila(&dove, v, int32_t(std::min(size_t(m), capienza)));
+    int32_t quanti = int32_t(std::min(size_t(m), capienza));
+    // Four at a time where the processor has AVX-512 (cpu.h): the same results.
+    int32_t presi = usa_avx512 ? analizza_fila_avx512(&dove, in.buf + in.len, v, quanti)
+                               : analizza_fila(&dove, v, quanti);
     consuma(in, dove);
     scrivi_richieste(out, i, presi);
     return m - presi;
