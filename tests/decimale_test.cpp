@@ -5,6 +5,7 @@
 #include "lettore.h"
 #include "numero.h"
 
+#include "row_support.h"
 #include "support.h"
 
 #include <algorithm>
@@ -54,7 +55,34 @@ void expect_short_parse_like_loops(const std::string &tok)
             ASSERT_EQ(bits(v), bits(want));
         }
     }
+    // On the AVX-512 path, in the input loop's batch too, at each of the four places that a
+    // token can have in a four of its row, among short numbers and enough of them for its
+    // 64-byte blocks: taken where white space ends it, with the same bits; else the batch
+    // stops at it. (The usual row takes the tokens one by one, as analizza_breve does.)
+    if (!usa_avx512 || tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
+        return;
+    for (size_t before = 0; before < 4; before++) {
+        std::string text;
+        for (size_t k = 0; k < before; k++)
+            text += "7 ";
+        text += tok + ' ';
+        int32_t m = int32_t(before) + 1;
+        for (; m < int32_t(before) + 5 || text.size() < 2 * 64; m++)
+            text += "-0.5 ";
+        Batch b = batch(text, m);
+        SCOPED_TRACE("batch '" + text + "'");
+        ASSERT_EQ(b.taken, whole ? m : int32_t(before));
+        ASSERT_EQ(b.at, whole ? text.size() : 2 * before);
+        ASSERT_EQ(bits(b.v[before]), bits(whole ? want : 42.0f));
+        if (whole) {
+            ASSERT_EQ(bits(b.v[size_t(m) - 1]), bits(-0.5f));
+        }
+    }
 }
+
+// Each test runs on each path of the row parse (row_support.h).
+class Decimale : public RowPath {};
+INSTANTIATE_ROW_PATHS(Decimale);
 
 // Checks one token against strtof: accepted exactly when strtof consumes all of it, with the
 // same value (for a NaN, the same sign), and the target untouched when refused; and the
@@ -77,7 +105,7 @@ void expect_like_strtof(const std::string &tok)
     }
 }
 
-TEST(Decimale, AcceptedFormsAndNearMisses)
+TEST_P(Decimale, AcceptedFormsAndNearMisses)
 {
     const char *tokens[] = {
         // from the examples people type
@@ -188,7 +216,7 @@ TEST(Decimale, AcceptedFormsAndNearMisses)
                                    3)); // a NUL byte inside a token
 }
 
-TEST(Decimale, LongDigitStrings)
+TEST_P(Decimale, LongDigitStrings)
 {
     // A halfway case that needs every digit: 1 + 2^-24 lies between two floats.
     expect_like_strtof("1.000000059604644775390625");
@@ -199,7 +227,7 @@ TEST(Decimale, LongDigitStrings)
     expect_like_strtof(std::string(3000, '0') + "1.5");
 }
 
-TEST(Decimale, AgreesWithStrtofOnGeneratedTokens)
+TEST_P(Decimale, AgreesWithStrtofOnGeneratedTokens)
 {
     std::mt19937_64 rng(2);
     const char *formats[] = {"%.9g", "%.17g", "%a", "%A", "%e", "%.3E", "%f", "%.2f", "%+.6f", "%g"};
@@ -230,7 +258,7 @@ TEST(Decimale, AgreesWithStrtofOnGeneratedTokens)
     }
 }
 
-TEST(Decimale, DecimalsNearMidpointsBetweenFloats)
+TEST_P(Decimale, DecimalsNearMidpointsBetweenFloats)
 {
     // A midpoint between two floats is exact in double; 17 to 19 significant digits of it,
     // nudged in the last place, come within a few double units of it, where rounding through
@@ -263,7 +291,7 @@ int cases_for(int sample) { return getenv("INC_VETT_EXHAUSTIVE") ? sample * 50 :
 // 20 do not); exponents at and past the window of powers of ten; the normal range's ends and
 // the subnormals below; long runs of zeros; and each of them cut at a buffer boundary by
 // the reader as well, which the end-to-end tests cover.
-TEST(Decimale, FastPathEdgesAgreeWithStrtof)
+TEST_P(Decimale, FastPathEdgesAgreeWithStrtof)
 {
     std::mt19937_64 rng(11);
     char s[128];
@@ -313,7 +341,7 @@ TEST(Decimale, FastPathEdgesAgreeWithStrtof)
 // The forms the parse in place takes without a loop, aimed at its window: every length of
 // sign, digits and point up to 16 places and past it, the point at every place, leading and
 // trailing zeros, and exponents of two digits with and without a sign, of one and of three.
-TEST(Decimale, ShortFormsAgreeWithStrtof)
+TEST_P(Decimale, ShortFormsAgreeWithStrtof)
 {
     std::mt19937_64 rng(13);
     const int n = cases_for(100000);
@@ -343,10 +371,10 @@ TEST(Decimale, ShortFormsAgreeWithStrtof)
     }
 }
 
-// A row of tokens: taken while each is a decimal number whose token white space ends, up to
-// m of them, each as strtof reads it, and nothing stored past them; the row goes on from the
-// next token, the white space before it skipped.
-TEST(Decimale, RowTakesDecimalTokensThatWhiteSpaceEnds)
+// A row of tokens, through the input loop's batch: taken while each is a decimal number whose token white
+// space ends, up to m of them, each as strtof reads it, and nothing stored past them; the row goes on from
+// the next token, the white space before it skipped.
+TEST_P(Decimale, RowTakesDecimalTokensThatWhiteSpaceEnds)
 {
     const char *tokens[] = {"1.5", "-2", "0.987817", "-1.13549341e-15", "7.6748e+09", "+.5e-07", "5.",
                             "9.9999999e+37", "1e5", "123456789012345678901", "0.1234567890123456789",
@@ -364,16 +392,19 @@ TEST(Decimale, RowTakesDecimalTokensThatWhiteSpaceEnds)
         std::string text = gaps[rng() % std::size(gaps)];
         std::vector<std::string> toks;
         std::vector<size_t> starts, ends;
-        size_t count = 1 + rng() % 12;
+        // Past the 64-byte blocks of the AVX-512 row; and one row in ten past its rounds of
+        // them, of forms it takes but for one in a thousand.
+        const bool long_row = i % 10 == 0;
+        size_t count = 1 + rng() % (long_row ? 400 : 40);
         for (size_t k = 0; k < count; k++) {
-            toks.push_back(tokens[rng() % std::size(tokens)]);
+            toks.push_back(tokens[rng() % (long_row && rng() % 1000 ? 11 : std::size(tokens))]);
             starts.push_back(text.size());
             text += toks.back();
             ends.push_back(text.size());
             if (k + 1 < count || rng() % 4) // or the last one ended by the end of the data
                 text += gaps[rng() % std::size(gaps)];
         }
-        const int32_t m = int32_t(rng() % 14);
+        const int32_t m = int32_t(rng() % (count + 2));
         SCOPED_TRACE("'" + text + "', m = " + std::to_string(m));
         size_t want_n = 0, want_at = 0;
         while (true) {
@@ -391,15 +422,11 @@ TEST(Decimale, RowTakesDecimalTokensThatWhiteSpaceEnds)
             }
             want_n++;
         }
-        std::string buf = text + '\0';
-        while (buf.size() < text.size() + lettore_coda)
-            buf += "9.9e+99-"; // stale bytes that would continue a number
-        std::vector<float> v(size_t(m) + 1, 42.0f);
-        const char *t = buf.data();
-        ASSERT_EQ(analizza_fila(&t, v.data(), m), int32_t(want_n));
-        EXPECT_EQ(size_t(t - buf.data()), want_at);
-        for (size_t k = 0; k < v.size(); k++)
-            EXPECT_EQ(bits(v[k]), bits(k < want_n ? strtof(toks[k].c_str(), nullptr) : 42.0f)) << k;
+        Batch b = batch(text, m);
+        ASSERT_EQ(b.taken, int32_t(want_n));
+        EXPECT_EQ(b.at, want_at);
+        for (size_t k = 0; k < b.v.size(); k++)
+            EXPECT_EQ(bits(b.v[k]), bits(k < want_n ? strtof(toks[k].c_str(), nullptr) : 42.0f)) << k;
     }
 }
 

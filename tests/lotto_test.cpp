@@ -5,6 +5,7 @@
 
 #include "counter_support.h"
 #include "reader_support.h"
+#include "row_support.h"
 #include "support.h"
 #include "uscita.h"
 
@@ -37,8 +38,46 @@ std::string prompts(uint32_t from, uint32_t count)
 
 const float untouched = 42.0f;
 
+// Each test runs on each path of the row parse (row_support.h).
+class Lotto : public RowPath {};
+INSTANTIATE_ROW_PATHS(Lotto);
+
+// Enough numbers for the AVX-512 row's 64-byte blocks and fours, of the forms it takes and
+// of those it leaves to the one-token way or to the single steps, on lines of every length.
+std::vector<std::string> many_numbers()
+{
+    const char *forms[] = {"1.5",
+                           "-2",
+                           "0.987817",
+                           "-1.13549341e-15",
+                           "7.6748e+09",
+                           "+.5e-07",
+                           "5.",
+                           "1e5",
+                           "0x1p-3",
+                           "123456789012345678901",
+                           "inf",
+                           "-0.001",
+                           "9.99999e+37",
+                           "12",
+                           "0.1234567890123456789",
+                           "-7"};
+    std::vector<std::string> v;
+    for (size_t k = 0; k < 90; k++)
+        v.push_back(forms[(k * 7 + k / 16) % std::size(forms)]);
+    return v;
+}
+
+std::string lines_of(const std::vector<std::string> &numbers)
+{
+    std::string text;
+    for (size_t k = 0; k < numbers.size(); k++)
+        text += numbers[k] + (k % 5 == 4 ? "\n" : k % 3 ? " " : "\t ");
+    return text;
+}
+
 // One call with the whole input buffered: what it takes, and where it hands back.
-TEST(Lotto, TakesTheBufferedNumbersThatWhiteSpaceEnds)
+TEST_P(Lotto, TakesTheBufferedNumbersThatWhiteSpaceEnds)
 {
     struct Case {
         std::string text;
@@ -90,49 +129,60 @@ TEST(Lotto, TakesTheBufferedNumbersThatWhiteSpaceEnds)
 // continue a number, calls from wherever the last one stopped take every element that they
 // take as strtof reads it, and prompt for those alone, in order. What a call leaves, the
 // test takes as a token of its own.
-TEST(Lotto, TakesWhatEachReadBuffersWhereverTheReadsAreCut)
+TEST_P(Lotto, TakesWhatEachReadBuffersWhereverTheReadsAreCut)
 {
-    const std::string text =
-        "-499094 54745.39\n\n -0.739047\t4.8120e-14 0x1p-3 6.58385337e+34 0 -0 .5 5. 7 8";
-    const std::vector<std::string> elems = {
-        "-499094", "54745.39", "-0.739047", "4.8120e-14", "0x1p-3", "6.58385337e+34",
-        "0",       "-0",       ".5",        "5.",         "7",      "8"};
-    const size_t cap = 24;
-    for (size_t cut = 0; cut <= text.size(); cut++) {
-        SCOPED_TRACE("cut at " + std::to_string(cut));
-        Pieces in({text.substr(0, cut), text.substr(cut)});
-        Reader r(in.reader(), cap);
-        for (size_t b = 0; b < r.buf.size(); b++)
-            r.buf[b] = "9.9e+99-"[b % 8];
-        r.buf[0] = '\0';
-        Out out(4096);
-        const int32_t m = int32_t(elems.size());
-        std::vector<float> v(elems.size(), untouched);
-        std::string want;
-        contatore i = indice_zero;
-        for (int32_t k = 0; k < m;) {
-            ASSERT_NE(inizio_token(r.l), nullptr);
-            const int32_t left = leggi_lotto(r.l, out.w, i, v.data() + k, m - k);
-            want += prompts(uint32_t(k), uint32_t(m - k - left));
-            k = m - left;
-            ASSERT_EQ(i.valore, uint32_t(k));
-            if (k < m) {
-                ASSERT_EQ(leggi_token(r.l), esito::ok);
-                v[size_t(k)] = strtof(r.l.tok, nullptr);
-                EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), elems[size_t(k)]);
-                avanza(i);
-                k++;
+    struct Case {
+        std::string text;
+        std::vector<std::string> elems;
+        size_t cap; // the reader's buffer
+    } cases[] = {
+        {.text = "-499094 54745.39\n\n -0.739047\t4.8120e-14 0x1p-3 6.58385337e+34 0 -0 .5 5. 7 8",
+         .elems = {"-499094", "54745.39", "-0.739047", "4.8120e-14", "0x1p-3", "6.58385337e+34", "0", "-0",
+                   ".5", "5.", "7", "8"},
+         .cap = 24},
+        // Past the AVX-512 row's blocks, in one buffer and cut by full ones too.
+        {.text = lines_of(many_numbers()), .elems = many_numbers(), .cap = 1024},
+        {.text = lines_of(many_numbers()), .elems = many_numbers(), .cap = 200},
+    };
+    for (const Case &c : cases)
+        for (size_t cut = 0; cut <= c.text.size(); cut++) {
+            const std::string &text = c.text;
+            const std::vector<std::string> &elems = c.elems;
+            const size_t cap = c.cap;
+            SCOPED_TRACE("cap " + std::to_string(cap) + ", cut at " + std::to_string(cut));
+            Pieces in({text.substr(0, cut), text.substr(cut)});
+            Reader r(in.reader(), cap);
+            for (size_t b = 0; b < r.buf.size(); b++)
+                r.buf[b] = "9.9e+99-"[b % 8];
+            r.buf[0] = '\0';
+            Out out(4096);
+            const int32_t m = int32_t(elems.size());
+            std::vector<float> v(elems.size(), untouched);
+            std::string want;
+            contatore i = indice_zero;
+            for (int32_t k = 0; k < m;) {
+                ASSERT_NE(inizio_token(r.l), nullptr);
+                const int32_t left = leggi_lotto(r.l, out.w, i, v.data() + k, m - k);
+                want += prompts(uint32_t(k), uint32_t(m - k - left));
+                k = m - left;
+                ASSERT_EQ(i.valore, uint32_t(k));
+                if (k < m) {
+                    ASSERT_EQ(leggi_token(r.l), esito::ok);
+                    v[size_t(k)] = strtof(r.l.tok, nullptr);
+                    EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), elems[size_t(k)]);
+                    avanza(i);
+                    k++;
+                }
             }
+            EXPECT_EQ(out.text().substr(0, want.size()), want);
+            for (size_t k = 0; k < elems.size(); k++)
+                EXPECT_EQ(bits(v[k]), bits(strtof(elems[k].c_str(), nullptr))) << elems[k];
         }
-        EXPECT_EQ(out.text().substr(0, want.size()), want);
-        for (size_t k = 0; k < elems.size(); k++)
-            EXPECT_EQ(bits(v[k]), bits(strtof(elems[k].c_str(), nullptr))) << elems[k];
-    }
 }
 
 // The prompts are numbered on from wherever it starts, through the decades and each new
 // digit, and it hands the index back counted past them.
-TEST(Lotto, PromptsAreNumberedFromAnyIndex)
+TEST_P(Lotto, PromptsAreNumberedFromAnyIndex)
 {
     std::string text;
     const int32_t m = 64;
