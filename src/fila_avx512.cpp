@@ -81,11 +81,12 @@ static inline uint64_t minimo(uint64_t x) { return x & ~(x - uno); }
 // and no lane's sum carries out of it.
 static inline uint64_t non_zero(uint64_t x) { return (((x & sotto_cima) + sotto_cima) | x) & cima; }
 
-// The masks' lanes as bits 0 to 3: the top bit of each 16-bit lane, read by the vector unit.
-INC_VETT_AVX512_TARGET static inline __mmask8 per_corsia(uint64_t x)
-{
-    return _mm_movepi16_mask(_mm_cvtsi64_si128(int64_t(x)));
-}
+// The lanes' lowest bits as bits 0 to 3: lane i's, at 16 i, times 2^(15 (3 - i)) lands on
+// 45 + i, and the multiply's other partial products land on bits apart from those, no two
+// on one, so nothing carries.
+constexpr int passo = corsia - 1;
+constexpr uint64_t raccogli = UINT64_C(1) << 3 * passo | UINT64_C(1) << 2 * passo | UINT64_C(1) << passo | 1;
+static inline unsigned per_corsia(uint64_t x) { return unsigned((x & uno) * raccogli >> 3 * passo) & 0xf; }
 
 // x, held in a general register: GCC 12 would keep some masks in mask registers, whose
 // operations are fewer and slower, moving them to and fro.
@@ -256,8 +257,9 @@ INC_VETT_AVX512_TARGET static inline quattro arrotonda4(somme z, const parti &s)
     __m256 f8 = _mm512_cvtpd_ps(d);
     __m128i f = _mm_castps_si128(
         _mm256_castps256_ps128(_mm256_permutexvar_ps(_mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6), f8)));
-    f = _mm_mask_or_epi32(f, per_corsia(s.neg << (corsia - 1)), f, _mm_set1_epi32(INT32_MIN));
-    return {.f = _mm_castsi128_ps(f), .ok = pari(in_tabella & lontano & normale) & per_corsia(s.buone)};
+    f = _mm_mask_or_epi32(f, __mmask8(per_corsia(s.neg)), f, _mm_set1_epi32(INT32_MIN));
+    return {.f = _mm_castsi128_ps(f),
+            .ok = pari(in_tabella & lontano & normale) & per_corsia(s.buone >> (corsia - 1))};
 }
 
 // The four tokens whose windows start at p[0] to p[3].
