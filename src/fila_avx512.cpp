@@ -31,11 +31,11 @@
 
 constexpr int blocco = 64;
 // Blocks read ahead of the parse at a time; the starts wait in a queue of coda_max.
-constexpr int blocchi_giro = 16;
+constexpr int blocchi_giro = 32;
 // A block holds at most 32 starts (every other byte), and its extraction writes up to 7 more;
 // a block is read only while that much room is left.
 constexpr int inizi_blocco_max = blocco / 2 + 7;
-constexpr int coda_max = 648;
+constexpr int coda_max = 1088;
 
 // Bit i set where byte i of the 64 at p is white space: ' ', or '\t' to '\r'.
 INC_VETT_AVX512_TARGET static inline uint64_t bit_spazi(const char *p)
