@@ -30,18 +30,6 @@ static const double pot10[2 * q_max + 1] = {
     1e56,  1e57,  1e58,  1e59,  1e60,  1e61,  1e62,  1e63,  1e64,
 };
 
-// The 29 fraction bits of a double below a float's last one tell where the double lies
-// between two floats, and the midpoint is at 2^28 of them.
-constexpr int bit_sotto = doppio_frazione_bit - frazione_bit;
-constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
-// The product below is within 3 units of the double's last place of the exact value. The
-// margin is far wider than 3, so that the argument need not follow the unit as it halves
-// across a power of two; it sends one value in 2^22 to the general routine.
-constexpr int64_t margine = 64;
-
-// The binades of the normal floats as a double's exponent field.
-constexpr uint64_t esp_normale_min = doppio_esp_bias + esp_min, esp_normale_max = doppio_esp_bias + esp_max;
-
 // The float nearest to a fast-path product (see below), given the sign, if no midpoint
 // between floats separates the product from the exact value; false otherwise. Zero is exact.
 static bool arrotonda(double prodotto, bool neg, float *v)
@@ -71,10 +59,6 @@ constexpr int esp_fuori = 100000;
 // The digit that byte b is, or a value above 9: unsigned and 64 bits wide, so that a digit loop
 // spends no instruction widening it.
 inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
-
-// The decimal point, as both paths below look for it; strtof, for the rest, takes the C
-// locale's.
-constexpr char separatore = '.';
 
 // A number's digits as an integer w, so that its value is w * 10^q.
 struct cifre_lette {

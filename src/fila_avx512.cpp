@@ -3,6 +3,7 @@
 #include "decimale.h"
 #include "lettore.h"
 #include "parola.h"
+#include "reale.h"
 #include "simd.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ INC_VETT_AVX512_TARGET static inline parti trova_parti(__m512i x)
 {
     uint64_t cifre =
         generale(_mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('0')), _mm512_set1_epi8(9)));
-    uint64_t punti = generale(_mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('.'))) & sotto_cima;
+    uint64_t punti = generale(_mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(separatore))) & sotto_cima;
     uint64_t fini = generale(_mm512_cmple_epu8_mask(x, _mm512_set1_epi8(' '))); // white space or control
     uint64_t spazi_veri = generale(
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
@@ -213,15 +214,8 @@ INC_VETT_AVX512_TARGET static inline __m512d potenza(__m512i i)
     return _mm512_mul_pd(p16, p1);
 }
 
-// As arrotonda in decimale.cpp, for four: a double has 52 fraction bits and a float 23, so the
-// 29 bits below a float's last one tell where the double lies between two floats, with the
-// midpoint at 2^28; far enough from it, and within the normal floats' binades, float(d) is
-// the correctly rounded float.
-constexpr int bit_sotto = 52 - 23;
-constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
-constexpr int64_t margine = 64;
-constexpr int bit_doppio = 52;
-constexpr int64_t esp_normale_min = 1023 - 126, esp_normale_max = 1023 + 127;
+// As arrotonda in decimale.cpp, for four, with its constants (decimale.h): far enough from a
+// midpoint, and within the normal floats' binades, float(d) is the correctly rounded float.
 
 struct quattro {
     __m128 f;    // the four floats
@@ -250,14 +244,16 @@ INC_VETT_AVX512_TARGET static inline quattro arrotonda4(somme z, const parti &s)
     __m512i basso = _mm512_and_si512(b, _mm512_set1_epi64(2 * medio - 1));
     __mmask8 lontano = _mm512_cmpgt_epu64_mask(_mm512_sub_epi64(basso, _mm512_set1_epi64(medio - margine)),
                                                _mm512_set1_epi64(2 * margine));
-    __m512i esp = _mm512_sub_epi64(_mm512_srli_epi64(b, bit_doppio), _mm512_set1_epi64(esp_normale_min));
+    __m512i esp =
+        _mm512_sub_epi64(_mm512_srli_epi64(b, doppio_frazione_bit), _mm512_set1_epi64(esp_normale_min));
     __mmask8 normale = _mm512_cmple_epu64_mask(esp, _mm512_set1_epi64(esp_normale_max - esp_normale_min)) |
                        _mm512_cmpeq_epi64_mask(b, _mm512_setzero_si512());
     // The four floats together, then the sign into their bits, as one masked or.
     __m256 f8 = _mm512_cvtpd_ps(d);
     __m128i f = _mm_castps_si128(
         _mm256_castps256_ps128(_mm256_permutexvar_ps(_mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6), f8)));
-    f = _mm_mask_or_epi32(f, __mmask8(per_corsia(s.neg)), f, _mm_set1_epi32(INT32_MIN));
+    f = _mm_mask_or_epi32(f, __mmask8(per_corsia(s.neg)), f,
+                          _mm_set1_epi32(int32_t(UINT32_C(1) << segno_bit)));
     return {.f = _mm_castsi128_ps(f),
             .ok = pari(in_tabella & lontano & normale) & per_corsia(s.buone >> (corsia - 1))};
 }
