@@ -214,9 +214,6 @@ INC_VETT_AVX512_TARGET static inline __m512d potenza(__m512i i)
     return _mm512_mul_pd(p16, p1);
 }
 
-// As arrotonda in decimale.cpp, for four, with its constants (decimale.h): far enough from a
-// midpoint, and within the normal floats' binades, float(d) is the correctly rounded float.
-
 struct quattro {
     __m128 f;    // the four floats
     unsigned ok; // bit i set where lane i's float is the token's, correctly rounded
@@ -233,7 +230,9 @@ static inline unsigned pari(unsigned k)
     return (k | k >> 2) & 0x0f;
 }
 
-// Stage 4, the product and its test against the float grid, in the low 64 bits of each lane:
+// Stage 4, the product and its test against the float grid, as arrotonda in decimale.cpp
+// makes it, with its constants (decimale.h): far enough from a midpoint, and within the normal
+// floats' binades, float(d) is the correctly rounded float. All in the low 64 bits of each lane:
 // the sums need not be moved together first, which would make the power wait for the digits.
 INC_VETT_AVX512_TARGET static inline quattro arrotonda4(somme z, const parti &s)
 {
