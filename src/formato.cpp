@@ -27,13 +27,6 @@ char *scrivi_u64(char *p, uint64_t v)
     return metti(p, b);
 }
 
-// 2^e for e up to 104 (the largest float is below 2^128 = 2^24 * 2^104) in base 10^8, least
-// significant limb first, so that a limb is one word of digits: five limbs hold any m * 2^e
-// with m below 2^24 (below 10^39).
-constexpr int limbi = 5;
-constexpr size_t esp_grande_max = 104;
-using potenze = std::array<std::array<uint32_t, limbi>, esp_grande_max + 1>;
-
 static constexpr potenze potenze_di_due()
 {
     potenze t{};
@@ -86,10 +79,6 @@ static uint32_t segno_nan_esteso(uint32_t b)
     memcpy(&x, &b, sizeof x);
     return std::signbit(double(x));
 }
-
-// An integer's point and six decimals.
-constexpr char zero_decimali[] = ".000000";
-static_assert(sizeof zero_decimali == 1 + decimali + 1);
 
 char *scrivi_f_grande(char *p, uint32_t b)
 {

@@ -7,6 +7,8 @@
 #include "reale.h"
 #include "simd.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -82,6 +84,14 @@ char *scrivi_u64(char *p, uint64_t v);
 // of at least 2^23 (an integer), written after the sign.
 char *scrivi_f_grande(char *p, uint32_t b);
 
+// 2^e for e up to 104 (the largest float is below 2^128 = 2^24 * 2^104) in base 10^8, least
+// significant limb first, so that a limb is one word of digits: five limbs hold any m * 2^e
+// with m below 2^24 (below 10^39).
+constexpr int limbi = 5;
+constexpr size_t esp_grande_max = 104;
+using potenze = std::array<std::array<uint32_t, limbi>, esp_grande_max + 1>;
+extern const potenze pot2;
+
 // From this biased exponent up, a float is at least 2^23: an integer, with no decimals.
 constexpr uint32_t esp_intero = esp_bias + frazione_bit;
 // A subnormal float is its fraction times 2^-149.
@@ -90,6 +100,9 @@ constexpr int k_subnormale = int(esp_bias) - 1 + frazione_bit;
 constexpr int k_max = 63;
 // "%f" prints six decimals: the value is counted in millionths.
 constexpr int decimali = 6;
+// An integer's point and six decimals.
+constexpr char zero_decimali[] = ".000000";
+static_assert(sizeof zero_decimali == 1 + decimali + 1);
 constexpr uint32_t milione = 1000000;
 
 // 10^1 to 10^6 units, in millionths: each one that a value reaches is one more digit. The

@@ -1,7 +1,9 @@
 #include "uscita.h"
 
+#include "cpu.h"
 #include "decina.h"
 #include "formato.h"
+#include "uscita_avx512.h"
 
 #include <cstring>
 
@@ -79,6 +81,13 @@ static_assert(decina_max <= risultati_cap);
 
 void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)
 {
+#if INC_VETT_AVX512
+    if (usa_avx512) { // eight at a time where the processor allows it; the rest as below
+        int32_t fatti = scrivi_risultati_avx512(out, v, n, i);
+        v += fatti;
+        n -= fatti;
+    }
+#endif
     // The write position lives in a local: stores through char pointers would otherwise
     // make the compiler reload it from the writer after every byte.
     char *p = riserva(out, decina_max), *lim = out.buf + out.cap - decina_max;

@@ -2,7 +2,9 @@
 #include "formato.h"
 
 #include "parola.h"
+#include "uscita.h"
 
+#include "path_support.h"
 #include "support.h"
 
 #include <cmath>
@@ -109,6 +111,48 @@ TEST(Formato, AllFloatsAgreeWithPrintf)
         });
     for (auto &t : workers)
         t.join();
+    for (unsigned w = 0; w < n; w++)
+        EXPECT_EQ(mismatch[w], 0u) << "first mismatch at bits " << std::hex << first[w];
+}
+
+// The same for the results eight at a time, as whole lines, each run of them numbered from 0:
+// INC_VETT_EXHAUSTIVE=1 ./formato_test --gtest_filter='*AllFloats*'
+TEST(Formato, AllFloatsAgreeWithPrintfEightAtATime)
+{
+    if (!getenv("INC_VETT_EXHAUSTIVE"))
+        GTEST_SKIP() << "set INC_VETT_EXHAUSTIVE=1 to compare all 2^32 floats";
+    if (const char *why = why_not_here(true))
+        GTEST_SKIP() << why;
+    const bool chosen_at_start = usa_avx512;
+    usa_avx512 = true;
+    constexpr uint64_t run = 1 << 16;
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<uint64_t> mismatch(n, 0), first(n, 0);
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < n; w++)
+        workers.emplace_back([&, w] {
+            std::vector<float> v(run);
+            for (uint64_t b = w * run; b < (uint64_t(1) << 32); b += n * run) {
+                for (uint64_t k = 0; k < run; k++)
+                    v[k] = from_bits(uint32_t(b + k));
+                const std::string got = results_in_memory(v.data(), run, 0);
+                size_t at = 0;
+                for (uint64_t k = 0; k < run; k++) {
+                    const std::string want = result(k, printf_f(v[k]));
+                    if (got.compare(at, want.size(), want) != 0) {
+                        if (mismatch[w]++ == 0)
+                            first[w] = b + k;
+                        break; // the rest of this run is out of step
+                    }
+                    at += want.size();
+                }
+                if (at < got.size() && mismatch[w]++ == 0) // more than the lines
+                    first[w] = b;
+            }
+        });
+    for (auto &t : workers)
+        t.join();
+    usa_avx512 = chosen_at_start;
     for (unsigned w = 0; w < n; w++)
         EXPECT_EQ(mismatch[w], 0u) << "first mismatch at bits " << std::hex << first[w];
 }

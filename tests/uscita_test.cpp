@@ -1,12 +1,16 @@
-// The prompts and the results as bytes, and the result loop's stop after a failed write.
+// The prompts and the results as bytes, on each way of writing the results, against snprintf,
+// and the result loop's stop after a failed write.
 #include "uscita.h"
 
 #include "counter_support.h"
+#include "path_support.h"
 #include "support.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
+#include <random>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,7 +22,22 @@ namespace {
 
 std::string written(const std::vector<char> &buf, const scrittore &w) { return {buf.data(), w.len}; }
 
-TEST(Uscita, PromptsAndResults)
+std::string printf_f(float x)
+{
+    char s[64];
+    snprintf(s, sizeof s, "%f", double(x));
+    return s;
+}
+
+std::string printf_results(const std::vector<float> &v, uint32_t start)
+{
+    std::string want;
+    for (size_t k = 0; k < v.size(); k++)
+        want += result(start + k, printf_f(v[k]));
+    return want;
+}
+
+TEST_P(WriterPath, PromptsAndResults)
 {
     std::vector<char> buf(4096);
     scrittore w = {.fd = -1, .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
@@ -35,20 +54,15 @@ TEST(Uscita, PromptsAndResults)
 
 // Numbered from around each new digit, the lines count up through the decades, and a
 // buffer of the least room the results ask for fills and is written out many times on the way.
-TEST(Uscita, ResultsAreNumberedFromAnyIndex)
+TEST_P(WriterPath, ResultsAreNumberedFromAnyIndex)
 {
     const float values[] = {0.5f, -3.0f, 1e30f, 8388608.0f, -0.0f, 123.456f, 1e-7f};
-    std::vector<float> v(64);
+    std::vector<float> v(67); // blocks of eight, and a tail
     for (size_t k = 0; k < v.size(); k++)
         v[k] = values[k % (sizeof values / sizeof values[0])];
     for (uint32_t start : counter_starts) {
         SCOPED_TRACE("from " + std::to_string(start));
-        std::string want;
-        for (size_t k = 0; k < v.size(); k++) {
-            char s[64];
-            snprintf(s, sizeof s, "%f", double(v[k]));
-            want += result(start + k, s);
-        }
+        const std::string want = printf_results(v, start);
         FILE *f = tmpfile();
         ASSERT_NE(f, nullptr);
         std::vector<char> buf(risultati_cap);
@@ -64,7 +78,7 @@ TEST(Uscita, ResultsAreNumberedFromAnyIndex)
     }
 }
 
-TEST(Uscita, ResultsStopWithinABufferOfAFailedWrite)
+TEST_P(WriterPath, ResultsStopWithinABufferOfAFailedWrite)
 {
     // The elements past the first few buffers' worth lie on pages that cannot be read: the
     // loop must stop before it reaches them, once a write has failed.
@@ -88,5 +102,71 @@ TEST(Uscita, ResultsStopWithinABufferOfAFailedWrite)
     close(full);
     munmap(v, pages * page);
 }
+
+// The edges of the formatter's cases, each at every place of a block of eight.
+TEST_P(WriterPath, EdgeValuesInEveryLane)
+{
+    const float edges[] = {
+        0.0f,
+        -0.0f,
+        1.5f,
+        -2.25f,
+        1e-45f,
+        -1e-45f,
+        1.1754942e-38f, // subnormals: all round to zero
+        5e-7f,
+        4.9999997e-7f,
+        0.0078125f,
+        0.0234375f, // near and at ties of the sixth decimal
+        9.9999995f,
+        99.999996f,
+        999999.94f,
+        9999999.0f,
+        -9999999.0f, // one digit more once rounded
+        8388607.5f,
+        -8388607.5f,
+        8388607.9f, // the largest short values
+        8388608.0f,
+        -8388608.0f,
+        16777216.0f,
+        1e19f,
+        3.4e38f, // integers, written one at a time
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
+        -std::numeric_limits<float>::quiet_NaN(),
+    };
+    for (size_t lane = 0; lane < 8; lane++) {
+        SCOPED_TRACE("after " + std::to_string(lane));
+        std::vector<float> v(lane, 1.0f);
+        v.insert(v.end(), std::begin(edges), std::end(edges));
+        EXPECT_EQ(results_in_memory(v.data(), v.size(), 0), printf_results(v, 0));
+    }
+}
+
+// Random bit patterns in runs of random length from the counter's starts below the last: half
+// of them across all floats, so random mixes of short and long values, half with exponents
+// from 10^-6 to 2^23, where the short values have digits to get wrong.
+TEST_P(WriterPath, AgreesWithPrintfOnRandomBitPatterns)
+{
+    std::mt19937 rng(7);
+    const size_t starts = sizeof counter_starts / sizeof counter_starts[0] - 1;
+    for (int run = 0; run < 20000; run++) {
+        uint32_t start = counter_starts[size_t(run) % starts];
+        std::vector<float> v(1 + rng() % 200);
+        for (float &x : v) {
+            uint32_t b = uint32_t(rng());
+            if (b & 1)
+                b = (b & 0x807fffff) | (107 + b % 43) << 23; // biased exponents 107 to 149
+            x = from_bits(b);
+        }
+        std::string got = results_in_memory(v.data(), v.size(), start), want = printf_results(v, start);
+        ASSERT_EQ(got, want) << "run " << run << " from " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uscita, WriterPath, testing::Bool(), writer_path_name);
 
 } // namespace

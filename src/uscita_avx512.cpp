@@ -1,0 +1,318 @@
+#include "uscita_avx512.h"
+
+#if INC_VETT_AVX512
+#include "decina.h"
+#include "formato.h"
+#include "reale.h"
+#include "testi.h"
+#include "uscita.h"
+
+#include <algorithm>
+#include <cstring>
+#include <immintrin.h>
+
+// GCC 12's AVX-512 intrinsics start their results from _mm512_undefined_*(), which its own
+// -Wuninitialized and -Wmaybe-uninitialized then report wherever they are inlined (GCC bug
+// 105593).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// A result as uscita.cpp cuts it: the head up to the value, counted up a decade at a time
+// (decina.h), the value, and the one byte after it, which ends the value's lane.
+constexpr testa_riga testa_risultato = testa_di(risultato);
+constexpr size_t ris_coda = posto(risultato, "%f") + conv_n;
+static_assert(sizeof risultato - 1 == ris_coda + 1, "risultato: one byte follows the value");
+static_assert(testa_risultato.cifre16 == 8, "risultato: the head of an index below 10^8 fits two words");
+
+// Eight values a block. A value below 2^23 is composed whole in a 16-byte lane: a sign, up to
+// seven digits of units, the point, six decimals and the byte after it. An integer of 2^23 and
+// more is written on its own, from limbs (intero_a); infinities and NaNs by scrivi_f.
+constexpr int blocco = 8;
+constexpr size_t corsia_n = 16;
+static_assert(1 + 7 + 1 + decimali + 1 == corsia_n, "a short value's text and its end fill a lane");
+// What a line touches at the most: its head, then the value's lane, an integer's whole
+// register (lungo_n) or scrivi_f's budget and the end.
+constexpr size_t lungo_n = sizeof(__m512i);
+static_assert(corsia_n <= lungo_n && f_max + 1 <= lungo_n);
+constexpr size_t riga_max = riga16_n + lungo_n;
+constexpr size_t blocco_max = blocco * riga_max;
+static_assert(blocco_max <= risultati_cap);
+
+// x, which GCC can no longer see as a constant: it would turn a multiplication by it into shifts
+// and adds, four steps one after the other where vpmullw takes one (5 % of the results' time).
+INC_VETT_AVX512_TARGET static __m512i opaco(__m512i x)
+{
+    __asm__("" : "+v"(x));
+    return x;
+}
+
+// The eight digits of each 64-bit lane's value below 10^8, one a byte, the first the lowest and
+// not yet ASCII: the steps of due_volte_otto_cifre (formato.h) on eight lanes.
+INC_VETT_AVX512_TARGET static __m512i cifre_x8(__m512i x)
+{
+    const __m512i alte = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(109951163)), 40);
+    const __m512i basse = _mm512_sub_epi64(x, _mm512_mul_epu32(alte, _mm512_set1_epi64(10000)));
+    const __m512i meta = _mm512_or_si512(alte, _mm512_slli_epi64(basse, 32)); // 32-bit lanes < 10^4
+    const __m512i cento = opaco(_mm512_set1_epi16(100)), dieci = opaco(_mm512_set1_epi16(10));
+    const __m512i c = _mm512_srli_epi16(_mm512_mulhi_epu16(meta, _mm512_set1_epi16(5243)), 3);
+    const __m512i r = _mm512_sub_epi16(meta, _mm512_mullo_epi16(c, cento));
+    const __m512i coppie = _mm512_or_si512(c, _mm512_slli_epi32(r, 16)); // 16-bit lanes < 100
+    const __m512i d = _mm512_mulhi_epu16(coppie, _mm512_set1_epi16(6554));
+    const __m512i u = _mm512_sub_epi16(coppie, _mm512_mullo_epi16(d, dieci));
+    return _mm512_or_si512(d, _mm512_slli_epi16(u, 8));
+}
+
+// Wide enough to check the reciprocals below.
+__extension__ typedef unsigned __int128 u128;
+
+// x / 10^6 for x < 2^44, from IFMA's multiply-high: the top 52 of x * c's 104 bits, c =
+// ceil(2^71 / 10^6) below 2^52, shifted by 19 more. Exact while x times c * 10^6 - 2^71 stays
+// below 2^71: the error of x * c / 2^71 is then below 1 / 10^6.
+constexpr long long milione_inv = 2361183241434823;
+constexpr int milione_inv_shift = 71 - 52;
+static_assert(milione_inv < (1LL << 52) && (u128(1) << 71) / milione + 1 == milione_inv &&
+              (u128(1) << 44) * (milione_inv * u128(milione) - (u128(1) << 71)) < u128(1) << 71);
+
+// Eight values' texts: the lanes of pari hold those of elements 0, 2, 4 and 6, of dispari 1, 3,
+// 5 and 7; each one's length, end included, in a byte of lunghezze; the elements that are not
+// short values, whose lanes are void, as bits of grandi.
+struct testi_x8 {
+    __m512i pari, dispari;
+    uint64_t lunghezze;
+    unsigned grandi;
+};
+
+INC_VETT_AVX512_TARGET static testi_x8 componi_x8(const float *v)
+{
+    const __m512i uno = _mm512_set1_epi64(1);
+    const __m512i b = _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v)));
+    const __m512i esp = _mm512_and_si512(_mm512_srli_epi64(b, frazione_bit), _mm512_set1_epi64(esp_maschera));
+    const __mmask8 grandi = _mm512_cmpge_epu64_mask(esp, _mm512_set1_epi64(esp_intero));
+    const __mmask8 normali = _mm512_test_epi64_mask(esp, esp);
+    // As scrivi_f: the value is m * 2^-k, and its millionths m * 10^6 / 2^k rounded half to even.
+    __m512i m = _mm512_and_si512(b, _mm512_set1_epi64(frazione_maschera));
+    m = _mm512_mask_or_epi64(m, normali, m, _mm512_set1_epi64(1 << frazione_bit));
+    __m512i k =
+        _mm512_mask_sub_epi64(_mm512_set1_epi64(k_subnormale), normali, _mm512_set1_epi64(esp_intero), esp);
+    k = _mm512_min_epu64(k, _mm512_set1_epi64(k_max));
+    const __m512i s = _mm512_mul_epu32(m, _mm512_set1_epi64(milione));
+    const __m512i meta_meno_uno = _mm512_sub_epi64(_mm512_sllv_epi64(uno, _mm512_sub_epi64(k, uno)), uno);
+    const __m512i dispari = _mm512_and_si512(_mm512_srlv_epi64(s, k), uno);
+    const __m512i mil = _mm512_srlv_epi64(_mm512_add_epi64(_mm512_add_epi64(s, meta_meno_uno), dispari), k);
+    const __m512i unita =
+        _mm512_srli_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), mil, _mm512_set1_epi64(milione_inv)),
+                          milione_inv_shift);
+    const __m512i frazione = _mm512_sub_epi64(mil, _mm512_mul_epu32(unita, _mm512_set1_epi64(milione)));
+
+    // How many digits the units have, from compares, as scrivi_f counts them.
+    __m512i n = uno;
+    for (uint64_t soglia : soglie_intere)
+        n = _mm512_mask_add_epi64(
+            n, _mm512_cmpge_epu64_mask(mil, _mm512_set1_epi64(static_cast<long long>(soglia))), n, uno);
+    const __m512i segno = _mm512_srli_epi64(b, 31);
+
+    // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
+    // value is negative (the units have seven digits at the most, so that byte exists).
+    __m512i parte_u = _mm512_add_epi64(cifre_x8(unita), _mm512_set1_epi8('0'));
+    const __m512i davanti = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(7), n), 3);
+    const __mmask8 negativi = _mm512_test_epi64_mask(segno, segno);
+    parte_u = _mm512_mask_sub_epi64(parte_u, negativi, parte_u,
+                                    _mm512_sllv_epi64(_mm512_set1_epi64('0' - '-'), davanti));
+    // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
+    const uint64_t punto_e_fine = uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) |
+                                  (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
+    const __m512i dieci_f = _mm512_add_epi64(_mm512_slli_epi64(frazione, 3), _mm512_slli_epi64(frazione, 1));
+    const __m512i parte_f =
+        _mm512_add_epi64(cifre_x8(dieci_f), _mm512_set1_epi64(static_cast<long long>(punto_e_fine)));
+
+    // A lane is the units' word then the decimals' word; its text starts at byte 8 - n, or one
+    // earlier for the sign: each output byte j takes source byte j + 8 - n - sign.
+    const __m512i inizio = _mm512_sub_epi64(_mm512_sub_epi64(_mm512_set1_epi64(8), n), segno);
+    const __m512i passi = _mm512_set4_epi32(0x0f0e0d0c, 0x0b0a0908, 0x07060504, 0x03020100);
+    const __m512i basse = _mm512_shuffle_epi8(inizio, _mm512_setzero_si512()); // byte 0 of each pair's first
+    const __m512i alte = _mm512_shuffle_epi8(inizio, _mm512_set1_epi8(8));     // and of its second
+    const __m512i pari =
+        _mm512_shuffle_epi8(_mm512_unpacklo_epi64(parte_u, parte_f), _mm512_add_epi8(basse, passi));
+    const __m512i dispari_t =
+        _mm512_shuffle_epi8(_mm512_unpackhi_epi64(parte_u, parte_f), _mm512_add_epi8(alte, passi));
+    const __m512i lun = _mm512_add_epi64(_mm512_add_epi64(n, segno), _mm512_set1_epi64(1 + 1 + decimali));
+    return {.pari = pari,
+            .dispari = dispari_t,
+            .lunghezze = uint64_t(_mm_cvtsi128_si64(_mm512_cvtepi64_epi8(lun))),
+            .grandi = grandi};
+}
+
+// x / 10^8 for x < 2^51, as milione_inv divides: c = ceil(2^78 / 10^8) below 2^52, shifted by
+// 26 more; exact while x times c * 10^8 - 2^78 stays below 2^78.
+constexpr long long cento_milioni_inv = 3022314549036573;
+constexpr int cento_milioni_inv_shift = 78 - 52;
+static_assert((u128(1) << 78) / cento_milioni + 1 == cento_milioni_inv &&
+              (u128(1) << 51) * (cento_milioni_inv * u128(cento_milioni) - (u128(1) << 78)) < u128(1) << 78);
+
+INC_VETT_AVX512_TARGET static __m512i per_cento_milioni(__m512i x)
+{
+    return _mm512_srli_epi64(
+        _mm512_madd52hi_epu64(_mm512_setzero_si512(), x, _mm512_set1_epi64(cento_milioni_inv)),
+        cento_milioni_inv_shift);
+}
+
+// How many digits m * 2^e has, for 2^23 <= m < 2^24, from e alone: those of 2^(e + 23), and one
+// more from m = soglia on, where m * 2^e reaches the one power of ten that can lie below
+// 2^(e + 24). Known at once, the count lets the next line start before these digits are made.
+struct cifre_intere {
+    uint32_t soglia, n;
+};
+using tavola_cifre = std::array<cifre_intere, esp_grande_max + 1>;
+constexpr uint32_t esp10_max = 38;                          // 10^38 < 2^128 < 10^39
+constexpr uint32_t mai = UINT32_C(1) << (frazione_bit + 1); // a soglia that no m reaches
+static constexpr tavola_cifre cifre_per_esponente()
+{
+    tavola_cifre t{};
+    for (size_t e = 0; e < t.size(); e++) {
+        uint32_t n = 0;
+        u128 dieci_n = 1; // the least power of ten above 2^(e + 23)
+        for (u128 x = u128(1) << (e + frazione_bit); x > 0; x /= 10, n++)
+            dieci_n = n < esp10_max ? dieci_n * 10 : 0;   // 0: above 2^128, beyond any float
+        const u128 tetto = u128(1) << (e + frazione_bit); // half of 2^(e + 24), which may overflow
+        const bool dentro = dieci_n != 0 && dieci_n / 2 < tetto;
+        t[e] = {.soglia = dentro ? uint32_t((dieci_n + (u128(1) << e) - 1) >> e) : mai, .n = n};
+    }
+    return t;
+}
+constexpr tavola_cifre cifre_grandi = cifre_per_esponente();
+static_assert(cifre_grandi[0].n == 7 && cifre_grandi[0].soglia == 10000000 && cifre_grandi[104].n == 39);
+
+// A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
+// text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
+// rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
+constexpr size_t lungo_cifre = limbi * sizeof(uint64_t);
+static_assert(lungo_cifre + 1 + decimali + 1 <= lungo_n && lungo_n <= f_max + 1 + riga16_n);
+INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
+{
+    const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
+    const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
+    const cifre_intere c = cifre_grandi[esp - esp_intero];
+    const unsigned zeri = unsigned(lungo_cifre) - (c.n + (mantissa >= c.soglia));
+    const __m512i m = _mm512_set1_epi64(mantissa);
+    // The limbs of m * 2^e: each limb of 2^e times m, below 2^24 * 10^8 < 2^51, split at 10^8,
+    // and each quotient carried into the next limb.
+    const __m512i p2 =
+        _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32((1 << limbi) - 1, &pot2[esp - esp_intero]));
+    const __m512i x = _mm512_madd52lo_epu64(_mm512_setzero_si512(), m, p2);
+    const __m512i q = per_cento_milioni(x);
+    const __m512i dieci8 = _mm512_set1_epi64(cento_milioni);
+    __m512i l = _mm512_add_epi64(_mm512_sub_epi64(x, _mm512_mul_epu32(q, dieci8)),
+                                 _mm512_alignr_epi64(q, _mm512_setzero_si512(), 7)); // q one limb up
+    // Below 10^8 + 2^24: one carry of 1 at the most, then none unless it met 99999999.
+    const __mmask8 riporto = _mm512_cmpge_epu64_mask(l, dieci8);
+    l = _mm512_mask_sub_epi64(l, riporto, l, dieci8);
+    l = _mm512_mask_add_epi64(l, __mmask8(riporto << 1), l, _mm512_set1_epi64(1));
+    if (_mm512_cmpge_epu64_mask(l, dieci8))
+        return nullptr;
+    // The limbs' digits, the most significant first, then the decimals and the end; the
+    // leading zeros are dropped by one byte permute, with the sign in front.
+    const __m512i cifre = _mm512_add_epi64(cifre_x8(l), _mm512_set1_epi8('0'));
+    const uint64_t coda =
+        uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
+    const __m512i testo = _mm512_permutex2var_epi64(cifre, _mm512_set_epi64(15, 15, 8, 0, 1, 2, 3, 4),
+                                                    _mm512_set1_epi64(static_cast<long long>(coda)));
+    const __m512i passi =
+        _mm512_set_epi64(0x3f3e3d3c3b3a3938, 0x3736353433323130, 0x2f2e2d2c2b2a2928, 0x2726252423222120,
+                         0x1f1e1d1c1b1a1918, 0x1716151413121110, 0x0f0e0d0c0b0a0908, 0x0706050403020100);
+    __m512i riga =
+        _mm512_permutexvar_epi8(_mm512_add_epi8(passi, _mm512_set1_epi8(char(zeri - segno))), testo);
+    riga = _mm512_mask_mov_epi8(riga, segno, _mm512_set1_epi8('-'));
+    _mm512_storeu_si512(p, riga);
+    return p + segno + lungo_cifre - zeri + 1 + decimali + 1;
+}
+
+// The lines of a block, each its head and then its value, the heads counted up a decade at a
+// time as in scrivi_risultati.
+struct righe {
+    riga16 r;
+    __m128i testa, passo;
+    int resto; // lines left in the decade
+};
+
+INC_VETT_AVX512_TARGET static void prendi_riga(righe &g, const contatore &i)
+{
+    g.r = riga_di(testa_risultato, i);
+    g.testa = _mm_set_epi64x(static_cast<long long>(g.r.b), static_cast<long long>(g.r.a));
+    g.passo = _mm_set_epi64x(static_cast<long long>(g.r.passo_b), static_cast<long long>(g.r.passo_a));
+    g.resto = resto_decina(i);
+}
+
+// One line. Inlined in each of a block's eight places (GCC would call it instead): then its
+// lane's length and kind are known where they were made, and the heads stay in registers.
+INC_VETT_AVX512_TARGET __attribute__((always_inline)) static inline char *
+riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun, bool grande, float x)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), g.testa);
+    p += g.r.n;
+    if (grande) {
+        uint32_t b;
+        memcpy(&b, &x, sizeof b);
+        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? intero_a(p, b) : nullptr;
+        if (fine) {
+            p = fine;
+        } else { // an infinity, a NaN, or a carry through eight nines
+            p = scrivi_f(p, x);
+            *p++ = risultato[ris_coda];
+        }
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), testo);
+        p += lun;
+    }
+    if (--g.resto > 0) {
+        g.testa = _mm_add_epi64(g.testa, g.passo);
+        return p;
+    }
+    avanza_entro_decina(i, uint32_t(resto_decina(i))); // the decade's last line: on to the next
+    prendi_riga(g, i);
+    return p;
+}
+
+INC_VETT_AVX512_TARGET static char *blocco_a(char *p, righe &g, contatore &i, const float *v)
+{
+    const testi_x8 t = componi_x8(v);
+    const uint64_t l = t.lunghezze;
+    const unsigned q = t.grandi;
+    p = riga_a(p, g, i, _mm512_castsi512_si128(t.pari), l & 0xff, q & 1, v[0]);
+    p = riga_a(p, g, i, _mm512_castsi512_si128(t.dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
+    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
+    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 1), l >> 24 & 0xff, q >> 3 & 1, v[3]);
+    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.pari, 2), l >> 32 & 0xff, q >> 4 & 1, v[4]);
+    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 2), l >> 40 & 0xff, q >> 5 & 1, v[5]);
+    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.pari, 3), l >> 48 & 0xff, q >> 6 & 1, v[6]);
+    return riga_a(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 3), l >> 56, q >> 7 & 1, v[7]);
+}
+
+INC_VETT_AVX512_TARGET int32_t scrivi_risultati_avx512(scrittore &out, const float *v, int32_t n,
+                                                       contatore &i)
+{
+    if (i.valore >= cento_milioni)
+        return 0;
+    // The blocks whose indices all stay below 10^8.
+    const int32_t fatti = std::min(n, int32_t(cento_milioni - i.valore)) / blocco * blocco;
+    char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
+    righe g;
+    prendi_riga(g, i);
+    for (int32_t k = 0; k < fatti; k += blocco) {
+        if (p > lim) {
+            conferma(out, p);
+            if (!svuota(out))
+                return n; // nothing more can reach the output
+            p = out.buf;
+        }
+        p = blocco_a(p, g, i, v + k);
+    }
+    // The lines written in the decade that is under way.
+    int usate = resto_decina(i) - g.resto;
+    if (usate > 0)
+        avanza_entro_decina(i, uint32_t(usate));
+    conferma(out, p);
+    return fatti;
+}
+#endif
