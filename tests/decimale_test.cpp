@@ -81,8 +81,8 @@ void expect_short_parse_like_loops(const std::string &tok)
 }
 
 // Each test runs on each path of the row parse (row_support.h).
-class Decimale : public RowPath {};
-INSTANTIATE_ROW_PATHS(Decimale);
+class Decimale : public OnPath {};
+INSTANTIATE_PATHS(Decimale);
 
 // Checks one token against strtof: accepted exactly when strtof consumes all of it, with the
 // same value (for a NaN, the same sign), and the target untouched when refused; and the

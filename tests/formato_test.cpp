@@ -5,6 +5,7 @@
 #include "uscita.h"
 
 #include "path_support.h"
+#include "results_support.h"
 #include "support.h"
 
 #include <cmath>
@@ -121,7 +122,7 @@ TEST(Formato, AllFloatsAgreeWithPrintfEightAtATime)
 {
     if (!getenv("INC_VETT_EXHAUSTIVE"))
         GTEST_SKIP() << "set INC_VETT_EXHAUSTIVE=1 to compare all 2^32 floats";
-    if (const char *why = why_not_here(true))
+    if (const char *why = why_not_here(Path::avx512))
         GTEST_SKIP() << why;
     const bool chosen_at_start = usa_avx512;
     usa_avx512 = true;

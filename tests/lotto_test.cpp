@@ -39,8 +39,8 @@ std::string prompts(uint32_t from, uint32_t count)
 const float untouched = 42.0f;
 
 // Each test runs on each path of the row parse (row_support.h).
-class Lotto : public RowPath {};
-INSTANTIATE_ROW_PATHS(Lotto);
+class Lotto : public OnPath {};
+INSTANTIATE_PATHS(Lotto);
 
 // Enough numbers for the AVX-512 row's 64-byte blocks and fours, of the forms it takes and
 // of those it leaves to the one-token way or to the single steps, on lines of every length.

@@ -1,26 +1,23 @@
-// The two ways the results are written: one decade at a time (SSE2, or the portable path), and
-// eight at a time with AVX-512, reached by setting usa_avx512. A test on the AVX-512 way is
-// skipped, with the reason, where this build or this processor cannot run it.
+// The two paths of the routines that have an AVX-512 twin (the row parse, the results): the
+// build's usual one (SSE2, or portable) and AVX-512, which the program chooses at start-up by
+// usa_avx512. A test on OnPath runs once on each, by that switch; where the build or the
+// processor lacks AVX-512, its run says Skipped with the reason.
 #pragma once
 
 #include "cpu.h"
-#include "indice.h"
-#include "scrittore.h"
 #include "simd.h"
-#include "uscita.h"
 
-#include "counter_support.h"
-
-#include <cstdint>
+#include <ostream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-// Why the given way cannot run here, or nullptr if it can.
-inline const char *why_not_here(bool avx512)
+enum class Path { usual, avx512 };
+
+// Why the path cannot run here, or nullptr if it can.
+inline const char *why_not_here(Path p)
 {
-    if (!avx512)
+    if (p == Path::usual)
         return nullptr;
     if (!INC_VETT_AVX512)
         return "this build has no AVX-512 path";
@@ -29,35 +26,25 @@ inline const char *why_not_here(bool avx512)
     return nullptr;
 }
 
-// Runs each test on one way, named by the parameter, and puts the start-up choice back after it.
-class WriterPath : public testing::TestWithParam<bool> {
+class OnPath : public testing::TestWithParam<Path> {
+    bool chosen = usa_avx512; // the program's own choice, put back after each test
+
   protected:
     void SetUp() override
     {
         if (const char *why = why_not_here(GetParam()))
             GTEST_SKIP() << why;
-        usa_avx512 = GetParam();
+        usa_avx512 = GetParam() == Path::avx512;
     }
-    void TearDown() override { usa_avx512 = chosen_at_start; }
-
-  private:
-    bool chosen_at_start = usa_avx512;
+    void TearDown() override { usa_avx512 = chosen; }
 };
 
-inline std::string writer_path_name(const testing::TestParamInfo<bool> &p)
+inline std::string path_name(const testing::TestParamInfo<Path> &p)
 {
-    return p.param ? "Avx512" : "Baseline";
+    return p.param == Path::avx512 ? "Avx512" : "Usual";
 }
+inline void PrintTo(Path p, std::ostream *os) { *os << (p == Path::avx512 ? "AVX-512" : "usual"); }
 
-// The longest result line: "\nElem ", ten digits, ": ", a sign and 39 digits, ".000000", " ".
-constexpr size_t longest_result = 6 + 10 + 2 + 1 + 39 + 7 + 1;
-
-// The results of v[0..n), numbered from start, as scrivi_risultati writes them into a buffer
-// that holds them all: no write happens, so a flush would show as a short text.
-inline std::string results_in_memory(const float *v, size_t n, uint32_t start)
-{
-    std::vector<char> buf(n * longest_result + risultati_cap);
-    scrittore w = {.fd = -1, .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
-    scrivi_risultati(w, v, int32_t(n), counter_at(start));
-    return std::string(buf.data(), w.len);
-}
+// Each file that has OnPath tests names a fixture of its own on it and instantiates it here.
+#define INSTANTIATE_PATHS(fixture)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Paths, fixture, testing::Values(Path::usual, Path::avx512), path_name)

@@ -1,49 +1,16 @@
-// The paths of the row parse: the build's usual one (SSE2, or portable) and, on x86-64, the
-// AVX-512 one that the program chooses at start-up. A test on RowPath runs once on each, by the
-// switch that the program reads; where the processor or the build lacks AVX-512, its run says
-// Skipped with the reason. And the input loop's batch over text already buffered.
+// The input loop's batch over text already buffered, run on the path that OnPath
+// (path_support.h) chooses.
 #pragma once
 
-#include "cpu.h"
 #include "lettore.h"
 #include "lotto.h"
-#include "simd.h"
 #include "uscita.h"
 
+#include "path_support.h"
+
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-enum class Path { usual, avx512 };
-
-class RowPath : public testing::TestWithParam<Path> {
-    bool chosen = usa_avx512; // the program's own choice, put back after each test
-
-  protected:
-    void SetUp() override
-    {
-        const bool avx512 = GetParam() == Path::avx512;
-        if (avx512 && !INC_VETT_AVX512)
-            GTEST_SKIP() << "this build has no AVX-512 path";
-        if (avx512 && !cpu_avx512())
-            GTEST_SKIP() << "this processor or kernel lacks AVX-512 F, BW, VL, DQ, IFMA or VBMI";
-        usa_avx512 = avx512;
-    }
-    void TearDown() override { usa_avx512 = chosen; }
-};
-
-inline std::string row_path_name(const testing::TestParamInfo<Path> &p)
-{
-    return p.param == Path::avx512 ? "Avx512" : "Usual";
-}
-inline void PrintTo(Path p, std::ostream *os) { *os << (p == Path::avx512 ? "AVX-512" : "usual"); }
-
-// Each file that has RowPath tests names a fixture of its own on it and instantiates it here.
-#define INSTANTIATE_ROW_PATHS(fixture)                                                                       \
-    INSTANTIATE_TEST_SUITE_P(Paths, fixture, testing::Values(Path::usual, Path::avx512), row_path_name)
 
 // What the batch did with buffered text: the elements it took, where the reader then stands,
 // and the values, 42 wherever none was stored.

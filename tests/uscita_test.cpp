@@ -4,6 +4,7 @@
 
 #include "counter_support.h"
 #include "path_support.h"
+#include "results_support.h"
 #include "support.h"
 
 #include <cerrno>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class Uscita : public OnPath {};
 
 std::string written(const std::vector<char> &buf, const scrittore &w) { return {buf.data(), w.len}; }
 
@@ -37,7 +40,7 @@ std::string printf_results(const std::vector<float> &v, uint32_t start)
     return want;
 }
 
-TEST_P(WriterPath, PromptsAndResults)
+TEST_P(Uscita, PromptsAndResults)
 {
     std::vector<char> buf(4096);
     scrittore w = {.fd = -1, .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
@@ -54,7 +57,7 @@ TEST_P(WriterPath, PromptsAndResults)
 
 // Numbered from around each new digit, the lines count up through the decades, and a
 // buffer of the least room the results ask for fills and is written out many times on the way.
-TEST_P(WriterPath, ResultsAreNumberedFromAnyIndex)
+TEST_P(Uscita, ResultsAreNumberedFromAnyIndex)
 {
     const float values[] = {0.5f, -3.0f, 1e30f, 8388608.0f, -0.0f, 123.456f, 1e-7f};
     std::vector<float> v(67); // blocks of eight, and a tail
@@ -78,7 +81,7 @@ TEST_P(WriterPath, ResultsAreNumberedFromAnyIndex)
     }
 }
 
-TEST_P(WriterPath, ResultsStopWithinABufferOfAFailedWrite)
+TEST_P(Uscita, ResultsStopWithinABufferOfAFailedWrite)
 {
     // The elements past the first few buffers' worth lie on pages that cannot be read: the
     // loop must stop before it reaches them, once a write has failed.
@@ -104,7 +107,7 @@ TEST_P(WriterPath, ResultsStopWithinABufferOfAFailedWrite)
 }
 
 // The edges of the formatter's cases, each at every place of a block of eight.
-TEST_P(WriterPath, EdgeValuesInEveryLane)
+TEST_P(Uscita, EdgeValuesInEveryLane)
 {
     const float edges[] = {
         0.0f,
@@ -149,7 +152,7 @@ TEST_P(WriterPath, EdgeValuesInEveryLane)
 // Random bit patterns in runs of random length from the counter's starts below the last: half
 // of them across all floats, so random mixes of short and long values, half with exponents
 // from 10^-6 to 2^23, where the short values have digits to get wrong.
-TEST_P(WriterPath, AgreesWithPrintfOnRandomBitPatterns)
+TEST_P(Uscita, AgreesWithPrintfOnRandomBitPatterns)
 {
     std::mt19937 rng(7);
     const size_t starts = sizeof counter_starts / sizeof counter_starts[0] - 1;
@@ -167,6 +170,6 @@ TEST_P(WriterPath, AgreesWithPrintfOnRandomBitPatterns)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Uscita, WriterPath, testing::Bool(), writer_path_name);
+INSTANTIATE_PATHS(Uscita);
 
 } // namespace
