@@ -15,15 +15,24 @@
 constexpr int riuscito = 0, fallito = 1;
 static_assert(out_cap >= risultati_cap, "standard output holds a decade of results");
 
+// After a typo's message at a terminal, the rest of its line goes, and so does every line
+// typed or pasted ahead of the message, which was not typed as the answer to the prompt
+// that follows: the person is told how many, and types again from there.
+static void scarta_dopo_msg(console &c)
+{
+    scarta_riga(c.in);
+    msg_scartate(c, scarta_anticipo(c.in));
+}
+
 // Steps 1 and 2: the prompt, then the count. At a terminal a token that is no count is
-// reported, the rest of its line dropped, and the count asked for again.
+// reported, what follows it dropped, and the count asked for again.
 static esito chiedi_conteggio(console &c, int32_t *n)
 {
     scrivi_domanda(c.out);
     esito r;
     while ((r = leggi_conteggio(c.in, n)) == esito::non_valido && c.interattivo) {
         msg_conteggio(c, r);
-        scarta_riga(c.in);
+        scarta_dopo_msg(c);
         scrivi_domanda(c.out);
     }
     return r;
@@ -36,7 +45,7 @@ static esito chiedi_elem(console &c, const contatore &i, float *x)
     esito r;
     while ((r = leggi_elem(c.in, x)) == esito::non_valido && c.interattivo) {
         msg_elem(c, r, i);
-        scarta_riga(c.in);
+        scarta_dopo_msg(c);
         scrivi_richiesta(c.out, i);
     }
     return r;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 // Where the token that starts at i ends. Eight bytes at a time, with the SWAR test for a
@@ -157,4 +158,40 @@ void scarta_riga(lettore &l)
         if (!vivo(l) || !riempi(l))
             return;
     }
+}
+
+// The lines in n bytes that follow the byte *ultimo, as dropped input: the newlines, and
+// the line that the last byte leaves open, where it is no newline, counted once. *ultimo
+// becomes the last byte.
+static uint64_t conta_righe(const char *b, size_t n, char *ultimo)
+{
+    if (n == 0)
+        return 0;
+    uint64_t righe = 0;
+    for (const char *p = b, *e = b + n; (p = static_cast<const char *>(memchr(p, '\n', size_t(e - p)))); p++)
+        righe++;
+    bool aperta_prima = *ultimo != '\n', aperta_dopo = b[n - 1] != '\n';
+    *ultimo = b[n - 1];
+    return righe + uint64_t(aperta_dopo) - uint64_t(aperta_prima);
+}
+
+uint64_t scarta_anticipo(lettore &l)
+{
+    char ultimo = '\n'; // no line is open before the first byte dropped
+    uint64_t righe = conta_righe(l.buf + l.pos, l.len - l.pos, &ultimo);
+    // A terminal gives what has arrived one line a read, and poll says whether a line is
+    // there: none of these reads waits. The end of input typed ahead, a hang-up or an error
+    // stops them; the read after the prompt meets it again, but for a Ctrl-D, dropped too.
+    while (l.eco && in_attesa(l.fd)) {
+        ssize_t r = read(l.fd, l.buf, l.cap);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        righe += conta_righe(l.buf, size_t(r), &ultimo);
+    }
+    if (l.eco)
+        tcflush(l.fd, TCIFLUSH); // a line still being typed or delivered, not yet readable
+    vuota(l);
+    return righe;
 }

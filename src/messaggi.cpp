@@ -1,5 +1,6 @@
 #include "messaggi.h"
 
+#include "formato.h"
 #include "testi.h"
 
 #include <cstring>
@@ -10,12 +11,14 @@ constexpr size_t citato_max = 40;
 constexpr size_t citato_byte = sizeof "\\xNN" - 1;
 static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + sizeof taglio <= err_cap,
               "the longest message goes out in one write");
+static_assert(sizeof scartate_righe + u64_max <= err_cap, "so does the count of lines dropped");
 
 // What a text's conversions stand for.
 struct argomenti {
     contatore indice;
     const lettore *tok;
     int errore;
+    uint64_t quanti;
 };
 
 static void scrivi_s(scrittore &w, const char *s) { scrivi(w, s, strlen(s)); }
@@ -47,6 +50,9 @@ static void scrivi_testo(scrittore &w, const char *t, const argomenti &a)
             scrivi(w, n, size_t(scrivi_indice(n, a.indice) - n));
         } else if (conv[1] == 's') {
             scrivi_token(w, *a.tok);
+        } else if (conv[1] == 'u') {
+            char n[u64_max];
+            scrivi(w, n, size_t(scrivi_u64(n, a.quanti) - n));
         } else {
             scrivi_s(w, strerror(a.errore));
         }
@@ -74,7 +80,7 @@ static void scrivi_msg(console &c, const char *t, const argomenti &a = {})
 // Why a token could not be had: after muto nothing, as the failed write is reported instead.
 static void msg_mancato(console &c, esito r, const char *manca, const char *non_valido, contatore i)
 {
-    const argomenti a = {.indice = i, .tok = &c.in, .errore = c.in.err};
+    const argomenti a = {.indice = i, .tok = &c.in, .errore = c.in.err, .quanti = 0};
     if (r == esito::errore)
         scrivi_msg(c, errore_lettura, a);
     else if (r == esito::manca)
@@ -90,11 +96,19 @@ void msg_conteggio(console &c, esito r)
 
 void msg_elem(console &c, esito r, contatore i) { msg_mancato(c, r, elem_manca, elem_non_valido, i); }
 
+void msg_scartate(console &c, uint64_t righe)
+{
+    if (righe == 1)
+        scrivi_msg(c, scartata_riga);
+    else if (righe > 1)
+        scrivi_msg(c, scartate_righe, {.indice = indice_zero, .tok = nullptr, .errore = 0, .quanti = righe});
+}
+
 void msg_memoria(console &c) { scrivi_msg(c, memoria); }
 
 void msg_scrittura(console &c)
 {
     // Standard output has failed: the line goes to standard error straight away.
-    scrivi_testo(c.err, errore_scrittura, {.indice = indice_zero, .tok = nullptr, .errore = c.out.err});
+    scrivi_testo(c.err, errore_scrittura, {.indice = indice_zero, .tok = nullptr, .errore = c.out.err, .quanti = 0});
     svuota(c.err);
 }

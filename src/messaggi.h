@@ -7,12 +7,17 @@
 #include "esito.h"
 #include "indice.h"
 
+#include <cstdint>
+
 // Why the count could not be had: r is non_valido, manca or errore. After muto, nothing:
 // the failed write is reported instead.
 void msg_conteggio(console &c, esito r);
 
 // Why element i could not be had, as for the count.
 void msg_elem(console &c, esito r, contatore i);
+
+// How many lines typed ahead were dropped after a typo's message; nothing for none.
+void msg_scartate(console &c, uint64_t righe);
 
 // That no vector of the count's size can be had.
 void msg_memoria(console &c);

@@ -1,7 +1,7 @@
 // Every text the program prints, as printed, each spelled here alone: the dialogue's on
 // standard output, the messages on standard error. %d stands for an element's index, %f for
 // its value as printf("%f") prints it, %s for a token quoted, %m for the system's reason (as
-// glibc's printf has it). Data alone.
+// glibc's printf has it), %u for a count. Data alone.
 #pragma once
 
 inline constexpr char domanda[] = "Inserisci il numero di elementi: ";
@@ -15,5 +15,8 @@ inline constexpr char elem_non_valido[] = "Invalid input: element %d: '%s' is no
 inline constexpr char memoria[] = "Out of memory!\n";
 inline constexpr char errore_lettura[] = "Read error: %m\n";
 inline constexpr char errore_scrittura[] = "Write error: %m\n";
+// At a terminal, after a typo's message: the lines typed ahead of it that were dropped.
+inline constexpr char scartata_riga[] = "Dropped 1 line typed ahead\n";
+inline constexpr char scartate_righe[] = "Dropped %u lines typed ahead\n";
 // What follows a quoted token that was cut short.
 inline constexpr char taglio[] = "...";

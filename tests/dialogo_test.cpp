@@ -745,30 +745,149 @@ TEST(Dialogo, AtATerminalATypoIsAskedAgain)
     }
 }
 
-// Typed ahead or pasted, the whole input arrives in one write after the first prompt: the
-// terminal echoes every line at once, after that prompt but before the ones that follow, so
-// each of those leaves the cursor after it when the line it waits for is read.
-TEST(Dialogo, AtATerminalInputTypedAheadStillGetsMessagesOnLinesOfTheirOwn)
+// A person answering element prompts one at a time from index first on, the first once the
+// screen ends with after and that prompt; with what those answers put on the screen.
+std::vector<Step> answer_each(const std::string &after, size_t first, const std::vector<std::string> &answers)
 {
+    std::vector<Step> steps;
+    for (size_t j = 0; j < answers.size(); j++)
+        steps.push_back({.until = (j == 0 ? after : answers[j - 1] + "\n") + element_prompt(first + j),
+                         .keys = answers[j] + "\n"});
+    return steps;
+}
+
+std::string answered(size_t first, const std::vector<std::string> &answers)
+{
+    std::string s;
+    for (size_t j = 0; j < answers.size(); j++)
+        s += element_prompt(first + j) + answers[j] + "\n";
+    return s;
+}
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Typed ahead or pasted, the lines arrive in one write: the terminal echoes them all at once,
+// after the prompt that stands but before the ones that follow, so each of those leaves the
+// cursor after it when the line it waits for is read, and a message then takes a new line.
+// After a typo's message, no line typed ahead of it is an answer: they are dropped, counted,
+// and the answers are typed after it.
+TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
+{
+    const std::vector<std::string> one_two_three = {"1", "2", "3"};
+    const std::string two_three_four = result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000");
     struct Case {
-        std::string keys, screen;
+        const char *name;
+        std::vector<Step> steps;
+        std::string screen;
     } cases[] = {
-        {.keys = "1\nx\n5\n",
-         .screen = prompt + "1\nx\n5\n" + element_prompt(0) + "\n" + not_a_number(0, "x") +
-                   element_prompt(0) + result(0, "6.000000")},
-        {.keys = "2\n1 x\n3\n",
-         .screen = prompt + "2\n1 x\n3\n" + element_prompt(0) + element_prompt(1) + "\n" +
-                   not_a_number(1, "x") + element_prompt(1) + result(0, "2.000000") + result(1, "4.000000")},
-        {.keys = "x\n1\n5\n",
-         .screen =
-             prompt + "x\n1\n5\n" + not_a_count("x") + prompt + element_prompt(0) + result(0, "6.000000")},
+        {.name = "typed ahead without a typo",
+         .steps = {{.until = prompt, .keys = "3\n1\n2\n3\n"}},
+         .screen = prompt + "3\n1\n2\n3\n" + element_prompt(0) + element_prompt(1) + element_prompt(2) +
+                   two_three_four},
+        {.name = "a typo in the count, then two lines",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "x\n1\n5\n"},
+                                    {.until = not_a_count("x") + dropped_ahead(2) + prompt, .keys = "1\n"}} +
+                  answer_each("1\n", 0, {"5"}),
+         .screen = prompt + "x\n1\n5\n" + not_a_count("x") + dropped_ahead(2) + prompt + "1\n" +
+                   answered(0, {"5"}) + result(0, "6.000000")},
+        {.name = "a typo in the first element, then one line",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "1\nx\n5\n"}} +
+                  answer_each(not_a_number(0, "x") + dropped_ahead(1), 0, {"5"}),
+         .screen = prompt + "1\nx\n5\n" + element_prompt(0) + "\n" + not_a_number(0, "x") + dropped_ahead(1) +
+                   answered(0, {"5"}) + result(0, "6.000000")},
+        {.name = "a typo at the first place of a paste",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
+                                    {.until = "\n" + element_prompt(0), .keys = "x\n2\n3\n"}} +
+                  answer_each(not_a_number(0, "x") + dropped_ahead(2), 0, one_two_three),
+         .screen = prompt + "3\n" + element_prompt(0) + "x\n2\n3\n" + not_a_number(0, "x") + dropped_ahead(2) +
+                   answered(0, one_two_three) + two_three_four},
+        {.name = "a typo in the middle of a paste",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "5\n"},
+                                    {.until = "\n" + element_prompt(0), .keys = "1\n2,5\n3\n4\n5\n6\n"}} +
+                  answer_each(not_a_number(1, "2,5") + dropped_ahead(4), 1, {"2.5", "3", "4", "5"}),
+         .screen = prompt + "5\n" + element_prompt(0) + "1\n2,5\n3\n4\n5\n6\n" + element_prompt(1) + "\n" +
+                   not_a_number(1, "2,5") + dropped_ahead(4) + answered(1, {"2.5", "3", "4", "5"}) +
+                   result(0, "2.000000") + result(1, "3.500000") + result(2, "4.000000") +
+                   result(3, "5.000000") + result(4, "6.000000")},
+        {.name = "a typo at the last place of a paste: nothing was typed ahead of it",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
+                                    {.until = "\n" + element_prompt(0), .keys = "1\n2\nx\n"}} +
+                  answer_each(not_a_number(2, "x"), 2, {"3"}),
+         .screen = prompt + "3\n" + element_prompt(0) + "1\n2\nx\n" + element_prompt(1) + element_prompt(2) +
+                   "\n" + not_a_number(2, "x") + answered(2, {"3"}) + two_three_four},
+        {.name = "two typos in a paste: the second goes with the lines after the first",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
+                                    {.until = "\n" + element_prompt(0), .keys = "1\nx\n2\ny\n3\n"}} +
+                  answer_each(not_a_number(1, "x") + dropped_ahead(3), 1, {"2", "3"}),
+         .screen = prompt + "3\n" + element_prompt(0) + "1\nx\n2\ny\n3\n" + element_prompt(1) + "\n" +
+                   not_a_number(1, "x") + dropped_ahead(3) + answered(1, {"2", "3"}) + two_three_four},
+        {.name = "two typos on one line, then an empty line and a line of two",
+         .steps = std::vector<Step>{{.until = prompt, .keys = "2\n"},
+                                    {.until = "\n" + element_prompt(0), .keys = "1 x y\n\n7 8\n"}} +
+                  answer_each(not_a_number(1, "x") + dropped_ahead(2), 1, {"2"}),
+         .screen = prompt + "2\n" + element_prompt(0) + "1 x y\n\n7 8\n" + element_prompt(1) + "\n" +
+                   not_a_number(1, "x") + dropped_ahead(2) + answered(1, {"2"}) + result(0, "2.000000") +
+                   result(1, "3.000000")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.keys));
+        SCOPED_TRACE(c.name);
         std::string shown;
-        EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = c.keys}}, &shown), 0);
+        EXPECT_EQ(type_at_terminal(c.steps, &shown), 0);
         EXPECT_EQ(shown, c.screen);
     }
+}
+
+// A paste far larger than the terminal's queue, with no typo: the program reads it as the
+// terminal delivers it, while what the screen shows is read at once, and every value lands in
+// its place, as through a pipe.
+TEST(Dialogo, AtATerminalALargePasteWithoutATypoCompletes)
+{
+    const std::string paste = many_elements(100000); // lines of 8 numbers, far below a line's limit
+    const std::string piped = run(paste).out;
+    int master;
+    Child child(start_on_terminal(&master));
+    ASSERT_GE(child.pid, 0);
+    set_nonblock(master);
+    std::string seen;
+    size_t sent = 0;
+    for (;;) {
+        struct pollfd p = {.fd = master, .events = short(POLLIN | (sent < paste.size() ? POLLOUT : 0)),
+                           .revents = 0};
+        if (poll(&p, 1, 10000) <= 0) {
+            ADD_FAILURE() << "the program stopped answering after " << sent << " bytes of the paste";
+            kill(child.pid, SIGKILL);
+            break;
+        }
+        if (p.revents & POLLIN) {
+            char buf[65536];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0)
+                seen.append(buf, size_t(n));
+            else if (!(n < 0 && (errno == EAGAIN || errno == EINTR)))
+                break; // EIO: the program has gone
+        } else if (p.revents & POLLHUP) {
+            break;
+        }
+        if (sent < paste.size() && (p.revents & POLLOUT) && screen(seen).find(prompt) != std::string::npos) {
+            ssize_t n = write(master, paste.data() + sent, std::min<size_t>(paste.size() - sent, 4096));
+            if (n > 0)
+                sent += size_t(n);
+        }
+    }
+    EXPECT_EQ(sent, paste.size());
+    EXPECT_EQ(child.wait().status, 0);
+    close(master);
+    // The prompts come with the echo between them, then the results alone, as piped.
+    std::string prompts = prompt;
+    for (size_t i = 0; i < 100000; i++)
+        prompts += element_prompt(i);
+    const std::string results = piped.substr(prompts.size());
+    const std::string shown = screen(seen);
+    EXPECT_TRUE(shown.ends_with(element_prompt(99999) + results)) << shown.size() << " bytes on screen";
 }
 
 // --- the documents against the program -----------------------------------------------

@@ -47,6 +47,11 @@ inline std::string not_a_number(size_t i, const std::string &quoted)
 {
     return "Invalid input: element " + std::to_string(i) + ": '" + quoted + "' is not a number\n";
 }
+inline std::string dropped_ahead(size_t lines)
+{
+    return lines == 1 ? "Dropped 1 line typed ahead\n"
+                      : "Dropped " + std::to_string(lines) + " lines typed ahead\n";
+}
 inline std::string read_error(const std::string &reason) { return "Read error: " + reason + "\n"; }
 inline std::string write_error(const std::string &reason) { return "Write error: " + reason + "\n"; }
 
