@@ -180,8 +180,8 @@ uint64_t scarta_anticipo(lettore &l)
     char ultimo = '\n'; // no line is open before the first byte dropped
     uint64_t righe = conta_righe(l.buf + l.pos, l.len - l.pos, &ultimo);
     // A terminal gives what has arrived one line a read, and poll says whether a line is
-    // there: none of these reads waits. The end of input typed ahead, a hang-up or an error
-    // stops them; the read after the prompt meets it again, but for a Ctrl-D, dropped too.
+    // there: none of these reads waits. A Ctrl-D typed ahead goes with the lines; a hang-up
+    // or an error stops them, and the read after the prompt meets it again.
     while (l.eco && in_attesa(l.fd)) {
         ssize_t r = read(l.fd, l.buf, l.cap);
         if (r < 0 && errno == EINTR)

@@ -109,6 +109,7 @@ void msg_memoria(console &c) { scrivi_msg(c, memoria); }
 void msg_scrittura(console &c)
 {
     // Standard output has failed: the line goes to standard error straight away.
-    scrivi_testo(c.err, errore_scrittura, {.indice = indice_zero, .tok = nullptr, .errore = c.out.err, .quanti = 0});
+    scrivi_testo(c.err, errore_scrittura,
+                 {.indice = indice_zero, .tok = nullptr, .errore = c.out.err, .quanti = 0});
     svuota(c.err);
 }

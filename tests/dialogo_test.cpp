@@ -803,8 +803,8 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
                                     {.until = "\n" + element_prompt(0), .keys = "x\n2\n3\n"}} +
                   answer_each(not_a_number(0, "x") + dropped_ahead(2), 0, one_two_three),
-         .screen = prompt + "3\n" + element_prompt(0) + "x\n2\n3\n" + not_a_number(0, "x") + dropped_ahead(2) +
-                   answered(0, one_two_three) + two_three_four},
+         .screen = prompt + "3\n" + element_prompt(0) + "x\n2\n3\n" + not_a_number(0, "x") +
+                   dropped_ahead(2) + answered(0, one_two_three) + two_three_four},
         {.name = "a typo in the middle of a paste",
          .steps = std::vector<Step>{{.until = prompt, .keys = "5\n"},
                                     {.until = "\n" + element_prompt(0), .keys = "1\n2,5\n3\n4\n5\n6\n"}} +
@@ -855,8 +855,8 @@ TEST(Dialogo, AtATerminalALargePasteWithoutATypoCompletes)
     std::string seen;
     size_t sent = 0;
     for (;;) {
-        struct pollfd p = {.fd = master, .events = short(POLLIN | (sent < paste.size() ? POLLOUT : 0)),
-                           .revents = 0};
+        struct pollfd p = {
+            .fd = master, .events = short(POLLIN | (sent < paste.size() ? POLLOUT : 0)), .revents = 0};
         if (poll(&p, 1, 10000) <= 0) {
             ADD_FAILURE() << "the program stopped answering after " << sent << " bytes of the paste";
             kill(child.pid, SIGKILL);
@@ -1008,6 +1008,29 @@ TEST(Documents, TheReadmeSessionIsWhatTheProgramShows)
                    "build/release/inc_vett");
 }
 
+// The README's paste: the count typed, then the lines shown after the first element prompt
+// pasted in one go, then the rest typed one at a time; the screen must be the one shown.
+TEST(Documents, TheReadmePasteIsWhatTheProgramShows)
+{
+    std::string readme = read_source_file("README.md");
+    std::vector<std::string> lines =
+        lines_of(block_after(readme, "\nLines pasted, or typed ahead", "```", "```"));
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(lines[0], "$ build/release/inc_vett");
+    std::string want;
+    for (size_t i = 1; i < lines.size(); i++)
+        want += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    ASSERT_TRUE(want.ends_with("$"));
+    want.pop_back();
+    const std::vector<Step> steps =
+        std::vector<Step>{{.until = prompt, .keys = "3\n"},
+                          {.until = "\n" + element_prompt(0), .keys = "1.5\n1,5\n-2\n10\n"}} +
+        answer_each(not_a_number(1, "1,5") + dropped_ahead(2), 1, {"-2", "10"});
+    std::string shown;
+    EXPECT_EQ(type_at_terminal(steps, &shown), 0);
+    EXPECT_EQ(shown, want);
+}
+
 TEST(Documents, TheManualPageExamplesAreWhatTheProgramShows)
 {
     std::string page = read_source_file("inc_vett.1");
@@ -1092,15 +1115,21 @@ TEST(Documents, TheManualPageQuotesEveryTextAsPrinted)
     }
     const std::vector<std::string> want_prompts = {prompt, with_n(element_prompt(7)).substr(1),
                                                    with_n(result_head(7)).substr(1)};
-    const std::vector<std::string> want_messages = {out_of_memory,
-                                                    count_missing,
-                                                    not_a_count("token"),
-                                                    with_n(element_missing(7)),
-                                                    with_n(not_a_number(7, "token")),
-                                                    read_error("reason"),
-                                                    write_error("reason")};
+    const std::vector<std::string> want_messages = {
+        out_of_memory,
+        count_missing,
+        not_a_count("token"),
+        with_n(element_missing(7)),
+        with_n(not_a_number(7, "token")),
+        dropped_ahead(7).replace(sizeof "Dropped " - 1, 1, "count"),
+        read_error("reason"),
+        write_error("reason")};
     EXPECT_EQ(prompts, want_prompts);
     EXPECT_EQ(messages, want_messages);
+    // The one line dropped, where the page says what the message is then.
+    std::string one = dropped_ahead(1);
+    one.pop_back();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ".BR \"" + one + "\" ."), lines.end());
 }
 
 // The README's table of errors: each row's message is what the program says for an input of
@@ -1120,6 +1149,11 @@ TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
         std::string n = {}; // what N stands for in its message
         Options options = {};
         bool here = true; // whether this machine and build can show it
+        // At a terminal instead: each input typed at the first prompt, then, once the screen
+        // shows the row's message of the same place and the prompt for that element again,
+        // its answer; the run goes on to status 0.
+        std::vector<std::string> answers = {};
+        std::vector<size_t> asked = {};
     } rows[] = {
         {.input_cell = "a negative count, or one beyond 2147483647", .inputs = {"-1", "2147483648"}},
         {.input_cell = "a count of 1073741824 (2^30) or more where `size_t` has 32 bits",
@@ -1135,6 +1169,11 @@ TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
         {.input_cell = "an element that is not a number", .inputs = {"3 1 1,5 2"}, .n = "1"},
         {.input_cell = "standard input unreadable", .inputs = {""}, .options = {.stdin_fd = dir}},
         {.input_cell = "standard output unwritable", .inputs = {"1 1"}, .options = {.stdout_fd = full}},
+        {.input_cell = "at a terminal only: lines typed or pasted ahead of a message",
+         .inputs = {"2\n1 x\n3\n4\n", "1\nx\n5\n"},
+         .n = "2",
+         .answers = {"3", "5"},
+         .asked = {1, 0}},
     };
     size_t seen = 0;
     for (const std::string &line : lines_of(readme.substr(at + 1, readme.find("\n## ", at + 1) - at))) {
@@ -1145,9 +1184,14 @@ TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
         for (size_t i = 2, j; (j = line.find(" | ", i)) != std::string::npos; i = j + 3)
             cells.push_back(line.substr(i, j - i));
         ASSERT_EQ(cells.size(), 2u);
-        size_t open_quote = cells[1].find('`'), close_quote = cells[1].find('`', open_quote + 1);
-        ASSERT_NE(close_quote, std::string::npos);
-        std::string message = cells[1].substr(open_quote + 1, close_quote - open_quote - 1);
+        std::vector<std::string> quoted; // the texts between backquotes
+        for (size_t open_quote = cells[1].find('`'), close_quote;
+             open_quote != std::string::npos &&
+             (close_quote = cells[1].find('`', open_quote + 1)) != std::string::npos;
+             open_quote = cells[1].find('`', close_quote + 1))
+            quoted.push_back(cells[1].substr(open_quote + 1, close_quote - open_quote - 1));
+        ASSERT_FALSE(quoted.empty());
+        std::string message = quoted[0];
         bool reason_follows = cells[1].find("the system's reason") != std::string::npos;
         const Row *row = nullptr;
         for (const Row &r : rows)
@@ -1157,6 +1201,23 @@ TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
         seen++;
         if (size_t n = message.find("element N"); n != std::string::npos)
             message.replace(n + sizeof "element " - 1, 1, row->n);
+        if (!row->answers.empty()) {
+            ASSERT_EQ(quoted.size(), row->inputs.size());
+            for (size_t i = 0; i < row->inputs.size(); i++) {
+                SCOPED_TRACE("typed " + testing::PrintToString(row->inputs[i]));
+                std::string line = quoted[i];
+                if (size_t n = line.find(" N "); n != std::string::npos)
+                    line.replace(n + 1, 1, row->n);
+                std::string shown;
+                EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = row->inputs[i]},
+                                            {.until = line + "\n" + element_prompt(row->asked[i]),
+                                             .keys = row->answers[i] + "\n"}},
+                                           &shown),
+                          0);
+                EXPECT_NE(shown.find("\n" + line + "\n"), std::string::npos) << shown;
+            }
+            continue;
+        }
         for (const std::string &input : row->inputs) {
             if (!row->here)
                 break;

@@ -1,6 +1,6 @@
 // The reader over real descriptors: tokens cut across reads, the token limit, the line
-// dropped after a typo, a read error, a non-blocking descriptor, and the flush of the tied
-// writer before a read.
+// dropped after a typo and what was typed ahead of it, a read error, a non-blocking descriptor, and the flush
+// of the tied writer before a read.
 #include "lettore.h"
 
 #include "reader_support.h"
@@ -112,6 +112,33 @@ TEST(Lettore, DropsTheRestOfTheLine)
                 scarta_riga(r.l);
         }
         EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(Lettore, DropsWhatIsTypedAheadAndCountsItsLines)
+{
+    // After the token x and the rest of its line: the lines still buffered, a last one without
+    // its newline counted too, and nothing read from a pipe for it; then the next token.
+    struct Case {
+        std::vector<std::string> pieces;
+        uint64_t lines;
+        std::string next;
+    } cases[] = {
+        {.pieces = {"x\n", "4\n"}, .lines = 0, .next = "4"},
+        {.pieces = {"x 5 6\n", "4\n"}, .lines = 0, .next = "4"}, // the rest of its own line is no line ahead
+        {.pieces = {"x\n1\n2\n", "9\n"}, .lines = 2, .next = "9"},
+        {.pieces = {"x\n1\n2\n3", " 9\n"}, .lines = 3, .next = "9"},
+        {.pieces = {"x\n\n\n7 8\n", "9"}, .lines = 3, .next = "9"}, // empty lines are lines typed too
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pieces));
+        Pieces in(c.pieces);
+        Reader r(in.reader(), 64);
+        ASSERT_EQ(leggi_token(r.l), esito::ok);
+        scarta_riga(r.l);
+        EXPECT_EQ(scarta_anticipo(r.l), c.lines);
+        ASSERT_EQ(leggi_token(r.l), esito::ok);
+        EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), c.next);
     }
 }
 
