@@ -58,15 +58,17 @@ constexpr int esp_fuori = 100000;
 
 // The digit that byte b is, or a value above 9: unsigned and 64 bits wide, so that a digit loop
 // spends no instruction widening it.
-inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
+static inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
 
 // A number's digits as an integer w, so that its value is w * 10^q.
+namespace {
 struct cifre_lette {
     const char *dopo; // the byte after the last digit
     uint64_t w;       // exact while there are at most cifre_max digits
     int n;            // how many digits there are in all
     int q;            // minus the number of decimals
 };
+} // namespace
 
 // Stage 1: the integer digits, then the point and the decimals, as one run of digits.
 static cifre_lette leggi_cifre(const char *p)
@@ -180,6 +182,7 @@ static __m128i fra(__m128i x, char lo, char ampiezza)
 static unsigned bit(__m128i x) { return unsigned(_mm_movemask_epi8(x)); }
 
 // The window's bytes by class.
+namespace {
 struct classi {
     __m128i x;           // the 16 bytes from p
     __m128i byte_cifre;  // 0xff where a digit stands
@@ -187,6 +190,7 @@ struct classi {
     unsigned bit_punti;  // and where it is a '.'
     unsigned fine_token; // the first white space or control byte, or 16
 };
+} // namespace
 
 // Stage 1. Where the token ends comes from the window alone: the next token's start then need
 // not wait for this one's parse.
@@ -202,10 +206,12 @@ static classi classifica(const char *p)
 
 // The places of a number's parts in the window: [segno, fine_interi) the integer digits, then
 // the point if punto is 1, then the decimals up to fine_cifre.
+namespace {
 struct parti {
     unsigned neg, segno; // a '-', or either sign, in front: 1 or 0
     unsigned fine_interi, punto, fine_cifre;
 };
+} // namespace
 
 // Stage 2: each run of digits ends at the first byte of its place that is no digit.
 static parti trova_parti(const char *p, const classi &k)
@@ -220,10 +226,12 @@ static parti trova_parti(const char *p, const classi &k)
 }
 
 // The exponent after the digits, as printf writes it.
+namespace {
 struct esponente {
     int valore;   // signed; 0 when there is none
     bool finisce; // the digits end the token, or 'e', a sign and two digits do
 };
+} // namespace
 
 // Stage 3. Such an exponent is the token's last four bytes, read from where the window says
 // the token ends rather than after the digits, so that the reads need not wait for the

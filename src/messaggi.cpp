@@ -12,11 +12,13 @@ static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + s
               "the longest message goes out in one write");
 
 // What a text's conversions stand for.
+namespace {
 struct argomenti {
     contatore indice;
     const lettore *tok;
     int errore;
 };
+} // namespace
 
 static void scrivi_s(scrittore &w, const char *s) { scrivi(w, s, strlen(s)); }
 

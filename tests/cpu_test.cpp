@@ -2,6 +2,7 @@
 // both found and enabled.
 #include "cpu.h"
 
+#include "percorsi.h"
 #include "simd.h"
 
 #include <fstream>
@@ -26,7 +27,6 @@ TEST(Cpu, Avx512AsTheKernelReportsIt)
 {
     if (!INC_VETT_AVX512) {
         EXPECT_FALSE(cpu_avx512());
-        EXPECT_FALSE(usa_avx512);
         GTEST_SKIP() << "this build has no AVX-512 path";
     }
     const std::string flags = kernel_flags();
@@ -38,7 +38,7 @@ TEST(Cpu, Avx512AsTheKernelReportsIt)
         all = all && flags.find(std::string(" ") + f + " ") != std::string::npos;
     }
     EXPECT_EQ(cpu_avx512(), all);
-    EXPECT_EQ(usa_avx512, all);
+    EXPECT_EQ(std::string(percorso_scelto->nome) == "AVX-512", all); // the first row, where allowed
 }
 
 } // namespace

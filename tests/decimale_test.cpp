@@ -55,11 +55,11 @@ void expect_short_parse_like_loops(const std::string &tok)
             ASSERT_EQ(bits(v), bits(want));
         }
     }
-    // On the AVX-512 path, in the input loop's batch too, at each of the four places that a
-    // token can have in a four of its row, among short numbers and enough of them for its
-    // 64-byte blocks: taken where white space ends it, with the same bits; else the batch
-    // stops at it. (The usual row takes the tokens one by one, as analizza_breve does.)
-    if (!usa_avx512 || tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
+    // On the row of the path under test, in the input loop's batch too, at each of the four
+    // places that a token can have in a four of the AVX-512 row, among short numbers and enough
+    // of them for its 64-byte blocks: taken where white space ends it, with the same bits;
+    // else the batch stops at it.
+    if (tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
         return;
     for (size_t before = 0; before < 4; before++) {
         std::string text;
