@@ -18,8 +18,13 @@ std::string kernel_flags()
 {
     std::ifstream in("/proc/cpuinfo");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("flags", 0) == 0)
-            return " " + line.substr(line.find(':') + 1) + " ";
+        if (line.rfind("flags", 0) == 0) {
+            // Appended in place: GCC 12 warns falsely of overlap (-Wrestrict) in " " + ... + " ".
+            std::string words = " ";
+            words.append(line, line.find(':') + 1);
+            words += ' ';
+            return words;
+        }
     return "";
 }
 
