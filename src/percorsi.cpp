@@ -6,6 +6,8 @@
 #include "simd.h"
 #include "uscita_avx512.h"
 
+#include <algorithm>
+
 namespace {
 
 bool sempre() { return true; }
@@ -39,10 +41,10 @@ namespace {
 
 const percorso *scegli()
 {
-    for (const percorso &r : percorsi)
-        if (r.costruito && r.permesso())
-            return &r;
-    return &percorsi[percorsi_n - 1]; // not reached: the last row, the usual one, runs anywhere
+    const percorso *fine = percorsi + percorsi_n;
+    const percorso *r =
+        std::find_if(percorsi, fine, [](const percorso &p) { return p.costruito && p.permesso(); });
+    return r != fine ? r : fine - 1; // not reached: the last row, the usual one, runs anywhere
 }
 
 const percorso *scelto = scegli();
