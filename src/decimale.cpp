@@ -155,10 +155,11 @@ const char *analizza_decimale(const char *p, float *v)
 
 #if INC_VETT_SSE2
 
-// The short forms in one pass over a window of 16 bytes, in four stages: the bytes classified
-// as bit masks, the places of the number's parts found from them, the exponent read, the
-// digits summed. No branch depends on how many digits each part has: such branches go one way
-// and the other as the forms of real data alternate.
+// The short forms in one pass over a window of 16 bytes, in five stages: 1 the bytes classified
+// as bit masks, 2 the places of the number's parts found from them, 3 the exponent read, 4 the
+// digits summed, 5 the product rounded (arrotonda); the AVX-512 row (fila_avx512.cpp) names
+// its stages alike, in the same order. No branch depends on how many digits each part has: such branches go
+// one way and the other as the forms of real data alternate.
 constexpr int finestra = 16;
 static_assert(finestra + 5 <= breve_max, "past a full window: the 'e', a sign and three exponent bytes");
 
@@ -267,8 +268,9 @@ static int64_t somma_cifre(const classi &k, const parti &s)
     __m128i coppie =
         _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(cifre, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
                       _mm_srli_epi16(cifre, 8));
-    __m128i quattro = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
-    __m128i otto = _mm_add_epi64(_mm_mul_epu32(quattro, _mm_set1_epi64x(10000)), _mm_srli_epi64(quattro, 32));
+    __m128i quartine = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
+    __m128i otto =
+        _mm_add_epi64(_mm_mul_epu32(quartine, _mm_set1_epi64x(10000)), _mm_srli_epi64(quartine, 32));
     return int64_t(corsia_bassa(otto)) * cento_milioni + int64_t(corsia_alta(otto));
 }
 
@@ -283,7 +285,8 @@ static int64_t somma_cifre(const classi &k, const parti &s)
     unsigned byte_fine = (unsigned char)p[k.fine_token];
     bool forma = (s.fine_cifre != s.segno + s.punto) & (k.fine_token < finestra) & esp.finisce &
                  unsigned(spazi >> (byte_fine & 63));
-    // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
+    // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this. Stage 5, the
+    // rounding, where the form and the power allow it.
     int q = int(s.fine_interi) - finestra + esp.valore;
     if (forma && q >= -q_max && q <= q_max &&
         arrotonda(double(somma_cifre(k, s)) * pot10[q + q_max], s.neg, v))

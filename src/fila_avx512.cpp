@@ -100,8 +100,9 @@ struct parti {
 };
 } // namespace
 
-// Stage 1: the bytes by class, eight compares, then the parts from the masks with plain
-// integer arithmetic on all four lanes at once.
+// Stages 1 and 2, as decimale.cpp names them: the bytes by class, eight compares; then the
+// places of the number's parts, from the masks with plain integer arithmetic on all four lanes
+// at once.
 INC_VETT_AVX512_TARGET static inline parti trova_parti(__m512i x)
 {
     uint64_t cifre =
@@ -146,22 +147,23 @@ INC_VETT_AVX512_TARGET static inline parti trova_parti(__m512i x)
             .buone = buone};
 }
 
-// Stage 2, the digits: each decimal ten times over, as if it stood one place to its left, so
+// Stage 3, the exponent: q = f - 16 + the exponent, f the place where the integer digits end,
+// counted from interi, and the exponent's digits summed in place, both by sums of absolute
+// differences against zero, the negative exponents in a sum of their own.
+// Stage 4, the digits: each decimal ten times over, as if it stood one place to its left, so
 // that over the point the digits are one run; then the places weighted by 10^(15 - i) and
 // summed by pairs, quads and eights (byte and word multiply-adds, then 32 x 32 -> 64 bits),
-// and the two eights of each lane. The sum is w * 10^(16 - f), with f the place where the
-// integer digits end; it is below 10^17, since a byte holds at most 90.
-// Stage 3, the exponent: q = f - 16 + the exponent, f counted from interi and the exponent's
-// digits summed in place, both by sums of absolute differences against zero, the negative
-// exponents in a sum of their own. Each stands in the low 64 bits of its lane; the high ones
-// are left as they come, and nothing reads them.
+// and the two eights of each lane. The sum is w * 10^(16 - f); it is below 10^17, since a
+// byte holds at most 90.
+// Each stands in the low 64 bits of its lane; the high ones are left as they come, and nothing
+// reads them.
 constexpr int q_gamma = 64; // q + q_gamma indexes the powers of ten below
 namespace {
 struct somme {
     __m512i w, q; // w, and q + q_gamma
 };
 } // namespace
-INC_VETT_AVX512_TARGET static inline somme cifre_ed_esponente(__m512i x, const parti &s)
+INC_VETT_AVX512_TARGET static inline somme esponente_e_cifre(__m512i x, const parti &s)
 {
     const __m512i zero = _mm512_setzero_si512();
     // A digit's value, and ten times it, in every byte: only the digits' are kept below, so
@@ -171,6 +173,15 @@ INC_VETT_AVX512_TARGET static inline somme cifre_ed_esponente(__m512i x, const p
             c8 = _mm512_add_epi8(_mm512_add_epi8(c2, c2), _mm512_add_epi8(c2, c2));
     __m512i c10 = _mm512_add_epi8(c8, c2);
 
+    // Stage 3: f ones and the exponent's digits, tens ten times over, in the bytes they stand in.
+    __m512i piu = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.esp_piu << 2, c10), s.esp_piu << 3, c);
+    piu = _mm512_mask_mov_epi8(piu, s.interi, _mm512_set1_epi8(1));
+    __m512i meno = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.esp_meno << 2, c10), s.esp_meno << 3, c);
+    __m512i q = _mm512_sub_epi64(_mm512_sad_epu8(piu, zero), _mm512_sad_epu8(meno, zero));
+    q = _mm512_add_epi64(q, _mm512_bsrli_epi128(q, 8));
+    q = _mm512_add_epi64(q, _mm512_set1_epi64(q_gamma - corsia));
+
+    // Stage 4: the digits, the decimals ten times over.
     __m512i pesi = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.cifre, c), s.decimali, c10);
     __m512i coppie = _mm512_maddubs_epi16(pesi, _mm512_set1_epi16(1 << 8 | 10));
     __m512i quartine = _mm512_madd_epi16(coppie, _mm512_set1_epi32(1 << 16 | 100));
@@ -178,14 +189,6 @@ INC_VETT_AVX512_TARGET static inline somme cifre_ed_esponente(__m512i x, const p
                                     _mm512_srli_epi64(quartine, 32));
     __m512i w = _mm512_add_epi64(_mm512_mul_epu32(otto, _mm512_set1_epi64(cento_milioni)),
                                  _mm512_bsrli_epi128(otto, 8));
-
-    // f ones and the exponent's digits, tens ten times over, in the bytes they stand in.
-    __m512i piu = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.esp_piu << 2, c10), s.esp_piu << 3, c);
-    piu = _mm512_mask_mov_epi8(piu, s.interi, _mm512_set1_epi8(1));
-    __m512i meno = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.esp_meno << 2, c10), s.esp_meno << 3, c);
-    __m512i q = _mm512_sub_epi64(_mm512_sad_epu8(piu, zero), _mm512_sad_epu8(meno, zero));
-    q = _mm512_add_epi64(q, _mm512_bsrli_epi128(q, 8));
-    q = _mm512_add_epi64(q, _mm512_set1_epi64(q_gamma - corsia));
     return {.w = w, .q = q};
 }
 
@@ -225,7 +228,7 @@ static inline unsigned pari(unsigned k)
     return (k | k >> 2) & 0x0f;
 }
 
-// Stage 4, the product and its test against the float grid, as arrotonda in decimale.cpp
+// Stage 5, the product and its test against the float grid, as arrotonda in decimale.cpp
 // makes it, with its constants (decimale.h): far enough from a midpoint, and within the normal
 // floats' binades, float(d) is the correctly rounded float. All in the low 64 bits of each lane:
 // the sums need not be moved together first, which would make the power wait for the digits.
@@ -260,7 +263,7 @@ INC_VETT_AVX512_TARGET static inline quattro analizza_quattro(const char *const 
     x = _mm512_inserti32x4(x, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[2])), 2);
     x = _mm512_inserti32x4(x, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[3])), 3);
     parti s = trova_parti(x);
-    return arrotonda4(cifre_ed_esponente(x, s), s);
+    return arrotonda4(esponente_e_cifre(x, s), s);
 }
 
 // The lanes of a four not all taken, in order: a lane's own float, or the token the one-token
