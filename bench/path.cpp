@@ -1,14 +1,7 @@
-// Prints which vector path the release build takes on this machine, as the program chooses it
-// at start-up, so that a table of figures says what it measured.
-#include "cpu.h"
-#include "simd.h"
+// Prints which vector path the release build takes on this machine: the row of the table of
+// paths that the program chooses at start-up, so that a table of figures says what it measured.
+#include "percorsi.h"
 
 #include <cstdio>
 
-int main()
-{
-    const char *path = INC_VETT_AVX512 && usa_avx512 ? "AVX-512 where a routine has it, SSE2 elsewhere"
-                       : INC_VETT_SSE2               ? "SSE2"
-                                                     : "portable";
-    printf("path: %s\n", path);
-}
+int main() { printf("path: %s\n", percorso_scelto->nome); }

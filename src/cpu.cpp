@@ -38,5 +38,3 @@ bool cpu_avx512()
 #else
 bool cpu_avx512() { return false; }
 #endif
-
-bool usa_avx512 = cpu_avx512();

@@ -58,15 +58,17 @@ constexpr int esp_fuori = 100000;
 
 // The digit that byte b is, or a value above 9: unsigned and 64 bits wide, so that a digit loop
 // spends no instruction widening it.
-inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
+static inline uint64_t cifra(char b) { return uint64_t((unsigned char)b) - '0'; }
 
 // A number's digits as an integer w, so that its value is w * 10^q.
+namespace {
 struct cifre_lette {
     const char *dopo; // the byte after the last digit
     uint64_t w;       // exact while there are at most cifre_max digits
     int n;            // how many digits there are in all
     int q;            // minus the number of decimals
 };
+} // namespace
 
 // Stage 1: the integer digits, then the point and the decimals, as one run of digits.
 static cifre_lette leggi_cifre(const char *p)
@@ -153,10 +155,11 @@ const char *analizza_decimale(const char *p, float *v)
 
 #if INC_VETT_SSE2
 
-// The short forms in one pass over a window of 16 bytes, in four stages: the bytes classified
-// as bit masks, the places of the number's parts found from them, the exponent read, the
-// digits summed. No branch depends on how many digits each part has: such branches go one way
-// and the other as the forms of real data alternate.
+// The short forms in one pass over a window of 16 bytes, in five stages: 1 the bytes classified
+// as bit masks, 2 the places of the number's parts found from them, 3 the exponent read, 4 the
+// digits summed, 5 the product rounded (arrotonda); the AVX-512 row (fila_avx512.cpp) names
+// its stages alike, in the same order. No branch depends on how many digits each part has: such branches go
+// one way and the other as the forms of real data alternate.
 constexpr int finestra = 16;
 static_assert(finestra + 5 <= breve_max, "past a full window: the 'e', a sign and three exponent bytes");
 
@@ -180,6 +183,7 @@ static __m128i fra(__m128i x, char lo, char ampiezza)
 static unsigned bit(__m128i x) { return unsigned(_mm_movemask_epi8(x)); }
 
 // The window's bytes by class.
+namespace {
 struct classi {
     __m128i x;           // the 16 bytes from p
     __m128i byte_cifre;  // 0xff where a digit stands
@@ -187,6 +191,7 @@ struct classi {
     unsigned bit_punti;  // and where it is a '.'
     unsigned fine_token; // the first white space or control byte, or 16
 };
+} // namespace
 
 // Stage 1. Where the token ends comes from the window alone: the next token's start then need
 // not wait for this one's parse.
@@ -202,10 +207,12 @@ static classi classifica(const char *p)
 
 // The places of a number's parts in the window: [segno, fine_interi) the integer digits, then
 // the point if punto is 1, then the decimals up to fine_cifre.
+namespace {
 struct parti {
     unsigned neg, segno; // a '-', or either sign, in front: 1 or 0
     unsigned fine_interi, punto, fine_cifre;
 };
+} // namespace
 
 // Stage 2: each run of digits ends at the first byte of its place that is no digit.
 static parti trova_parti(const char *p, const classi &k)
@@ -220,10 +227,12 @@ static parti trova_parti(const char *p, const classi &k)
 }
 
 // The exponent after the digits, as printf writes it.
+namespace {
 struct esponente {
     int valore;   // signed; 0 when there is none
     bool finisce; // the digits end the token, or 'e', a sign and two digits do
 };
+} // namespace
 
 // Stage 3. Such an exponent is the token's last four bytes, read from where the window says
 // the token ends rather than after the digits, so that the reads need not wait for the
@@ -259,8 +268,9 @@ static int64_t somma_cifre(const classi &k, const parti &s)
     __m128i coppie =
         _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(cifre, _mm_set1_epi16(0xff)), _mm_set1_epi16(10)),
                       _mm_srli_epi16(cifre, 8));
-    __m128i quattro = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
-    __m128i otto = _mm_add_epi64(_mm_mul_epu32(quattro, _mm_set1_epi64x(10000)), _mm_srli_epi64(quattro, 32));
+    __m128i quartine = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
+    __m128i otto =
+        _mm_add_epi64(_mm_mul_epu32(quartine, _mm_set1_epi64x(10000)), _mm_srli_epi64(quartine, 32));
     return int64_t(corsia_bassa(otto)) * cento_milioni + int64_t(corsia_alta(otto));
 }
 
@@ -275,7 +285,8 @@ static int64_t somma_cifre(const classi &k, const parti &s)
     unsigned byte_fine = (unsigned char)p[k.fine_token];
     bool forma = (s.fine_cifre != s.segno + s.punto) & (k.fine_token < finestra) & esp.finisce &
                  unsigned(spazi >> (byte_fine & 63));
-    // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this.
+    // The sum is w * 10^(16 - fine_interi): the value is w times 10 to this. Stage 5, the
+    // rounding, where the form and the power allow it.
     int q = int(s.fine_interi) - finestra + esp.valore;
     if (forma && q >= -q_max && q <= q_max &&
         arrotonda(double(somma_cifre(k, s)) * pot10[q + q_max], s.neg, v))

@@ -10,17 +10,7 @@
 #include <cstdint>
 
 #if INC_VETT_AVX512
-// GCC 12 warns of the undefined lanes that its own AVX-512 intrinsics start from (its bug
-// 105593): the warning is off for that header alone.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "avx512.h"
 
 // The row in two passes over the buffered data, so that neither waits on the other: the first
 // finds where the tokens start, 64 bytes at a time; the second parses them four at a time, in
@@ -30,13 +20,12 @@
 
 // --- Pass 1: where the tokens start -------------------------------------------------------
 
-constexpr int blocco = 64;
-// Blocks read ahead of the parse at a time; the starts wait in a queue of coda_max.
+constexpr int byte_blocco = 64; // the bytes of a block
+// Blocks read ahead of the parse at a time, a round; the starts wait in a queue (coda_max).
 constexpr int blocchi_giro = 32;
 // A block holds at most 32 starts (every other byte), and its extraction writes up to 7 more;
 // a block is read only while that much room is left.
-constexpr int inizi_blocco_max = blocco / 2 + 7;
-constexpr int coda_max = 1088;
+constexpr int inizi_blocco_max = byte_blocco / 2 + 7;
 
 // Bit i set where byte i of the 64 at p is white space: ' ', or '\t' to '\r'.
 INC_VETT_AVX512_TARGET static inline uint64_t bit_spazi(const char *p)
@@ -53,13 +42,13 @@ INC_VETT_AVX512_TARGET static inline int inizi_blocco(const char *b, uint64_t &p
 {
     uint64_t pieni = ~bit_spazi(b);
     uint64_t inizi = pieni & ~(pieni << 1 | pieno_prima);
-    pieno_prima = pieni >> (blocco - 1);
+    pieno_prima = pieni >> (byte_blocco - 1);
     // Eight at a time, without a branch on each: most blocks take one round. Past the last
     // start a place is written but not counted (the top bit keeps the count of zeros defined).
     int k = __builtin_popcountll(inizi);
     for (const char **q = coda + n; q < coda + n + k; q += 8)
         for (int j = 0; j < 8; j++) {
-            q[j] = b + __builtin_ctzll(inizi | uint64_t(1) << (blocco - 1));
+            q[j] = b + __builtin_ctzll(inizi | uint64_t(1) << (byte_blocco - 1));
             inizi &= inizi - 1;
         }
     return n + k;
@@ -98,6 +87,7 @@ static inline uint64_t generale(uint64_t x)
 }
 
 // Where each token's parts lie, as one bit a lane at the place of each, and what it is.
+namespace {
 struct parti {
     uint64_t cifre;    // the digits of the number, both sides of the point
     uint64_t decimali; // those after the point
@@ -108,9 +98,11 @@ struct parti {
     uint64_t neg;      // the lane's first bit, where the token starts with '-'
     uint64_t buone;    // cima in each lane whose token is such a number, all of it
 };
+} // namespace
 
-// Stage 1: the bytes by class, eight compares, then the parts from the masks with plain
-// integer arithmetic on all four lanes at once.
+// Stages 1 and 2, as decimale.cpp names them: the bytes by class, eight compares; then the
+// places of the number's parts, from the masks with plain integer arithmetic on all four lanes
+// at once.
 INC_VETT_AVX512_TARGET static inline parti trova_parti(__m512i x)
 {
     uint64_t cifre =
@@ -155,20 +147,23 @@ INC_VETT_AVX512_TARGET static inline parti trova_parti(__m512i x)
             .buone = buone};
 }
 
-// Stage 2, the digits: each decimal ten times over, as if it stood one place to its left, so
+// Stage 3, the exponent: q = f - 16 + the exponent, f the place where the integer digits end,
+// counted from interi, and the exponent's digits summed in place, both by sums of absolute
+// differences against zero, the negative exponents in a sum of their own.
+// Stage 4, the digits: each decimal ten times over, as if it stood one place to its left, so
 // that over the point the digits are one run; then the places weighted by 10^(15 - i) and
 // summed by pairs, quads and eights (byte and word multiply-adds, then 32 x 32 -> 64 bits),
-// and the two eights of each lane. The sum is w * 10^(16 - f), with f the place where the
-// integer digits end; it is below 10^17, since a byte holds at most 90.
-// Stage 3, the exponent: q = f - 16 + the exponent, f counted from interi and the exponent's
-// digits summed in place, both by sums of absolute differences against zero, the negative
-// exponents in a sum of their own. Each stands in the low 64 bits of its lane; the high ones
-// are left as they come, and nothing reads them.
+// and the two eights of each lane. The sum is w * 10^(16 - f); it is below 10^17, since a
+// byte holds at most 90.
+// Each stands in the low 64 bits of its lane; the high ones are left as they come, and nothing
+// reads them.
 constexpr int q_gamma = 64; // q + q_gamma indexes the powers of ten below
+namespace {
 struct somme {
     __m512i w, q; // w, and q + q_gamma
 };
-INC_VETT_AVX512_TARGET static inline somme cifre_ed_esponente(__m512i x, const parti &s)
+} // namespace
+INC_VETT_AVX512_TARGET static inline somme esponente_e_cifre(__m512i x, const parti &s)
 {
     const __m512i zero = _mm512_setzero_si512();
     // A digit's value, and ten times it, in every byte: only the digits' are kept below, so
@@ -178,21 +173,22 @@ INC_VETT_AVX512_TARGET static inline somme cifre_ed_esponente(__m512i x, const p
             c8 = _mm512_add_epi8(_mm512_add_epi8(c2, c2), _mm512_add_epi8(c2, c2));
     __m512i c10 = _mm512_add_epi8(c8, c2);
 
-    __m512i somme = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.cifre, c), s.decimali, c10);
-    __m512i coppie = _mm512_maddubs_epi16(somme, _mm512_set1_epi16(1 << 8 | 10));
-    __m512i quattro = _mm512_madd_epi16(coppie, _mm512_set1_epi32(1 << 16 | 100));
-    __m512i otto =
-        _mm512_add_epi64(_mm512_mul_epu32(quattro, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quattro, 32));
-    __m512i w = _mm512_add_epi64(_mm512_mul_epu32(otto, _mm512_set1_epi64(cento_milioni)),
-                                 _mm512_bsrli_epi128(otto, 8));
-
-    // f ones and the exponent's digits, tens ten times over, in the bytes they stand in.
+    // Stage 3: f ones and the exponent's digits, tens ten times over, in the bytes they stand in.
     __m512i piu = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.esp_piu << 2, c10), s.esp_piu << 3, c);
     piu = _mm512_mask_mov_epi8(piu, s.interi, _mm512_set1_epi8(1));
     __m512i meno = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.esp_meno << 2, c10), s.esp_meno << 3, c);
     __m512i q = _mm512_sub_epi64(_mm512_sad_epu8(piu, zero), _mm512_sad_epu8(meno, zero));
     q = _mm512_add_epi64(q, _mm512_bsrli_epi128(q, 8));
     q = _mm512_add_epi64(q, _mm512_set1_epi64(q_gamma - corsia));
+
+    // Stage 4: the digits, the decimals ten times over.
+    __m512i pesi = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(s.cifre, c), s.decimali, c10);
+    __m512i coppie = _mm512_maddubs_epi16(pesi, _mm512_set1_epi16(1 << 8 | 10));
+    __m512i quartine = _mm512_madd_epi16(coppie, _mm512_set1_epi32(1 << 16 | 100));
+    __m512i otto = _mm512_add_epi64(_mm512_mul_epu32(quartine, _mm512_set1_epi64(10000)),
+                                    _mm512_srli_epi64(quartine, 32));
+    __m512i w = _mm512_add_epi64(_mm512_mul_epu32(otto, _mm512_set1_epi64(cento_milioni)),
+                                 _mm512_bsrli_epi128(otto, 8));
     return {.w = w, .q = q};
 }
 
@@ -214,10 +210,12 @@ INC_VETT_AVX512_TARGET static inline __m512d potenza(__m512i i)
     return _mm512_mul_pd(p16, p1);
 }
 
+namespace {
 struct quattro {
     __m128 f;    // the four floats
     unsigned ok; // bit i set where lane i's float is the token's, correctly rounded
 };
+} // namespace
 
 // The low 64 bits of each lane, where a sum stands: the even ones of eight.
 constexpr __mmask8 basse = 0x55;
@@ -230,7 +228,7 @@ static inline unsigned pari(unsigned k)
     return (k | k >> 2) & 0x0f;
 }
 
-// Stage 4, the product and its test against the float grid, as arrotonda in decimale.cpp
+// Stage 5, the product and its test against the float grid, as arrotonda in decimale.cpp
 // makes it, with its constants (decimale.h): far enough from a midpoint, and within the normal
 // floats' binades, float(d) is the correctly rounded float. All in the low 64 bits of each lane:
 // the sums need not be moved together first, which would make the power wait for the digits.
@@ -265,7 +263,7 @@ INC_VETT_AVX512_TARGET static inline quattro analizza_quattro(const char *const 
     x = _mm512_inserti32x4(x, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[2])), 2);
     x = _mm512_inserti32x4(x, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[3])), 3);
     parti s = trova_parti(x);
-    return arrotonda4(cifre_ed_esponente(x, s), s);
+    return arrotonda4(esponente_e_cifre(x, s), s);
 }
 
 // The lanes of a four not all taken, in order: a lane's own float, or the token the one-token
@@ -304,8 +302,12 @@ INC_VETT_AVX512_TARGET static inline quattro analizza_quattro(const char *const 
 // does analizza_breve from there. The queue keeps one start beyond the fours it hands out, so
 // that where the row goes on is always a start in it.
 static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
-static_assert(corsie + (blocchi_giro - 1) * blocco / 2 <= coda_max - inizi_blocco_max,
-              "the starts left from a round and a whole round of blocks fit the queue");
+// The queue holds what a round needs: the starts that the last round left (a four's at the
+// most, as the fours end where fewer than a four and the one beyond are left), the starts of
+// the round's blocks but its last, and room for the last one's extraction; rounded up to a
+// whole number of 64 places, the size at which the row was measured.
+constexpr int coda_min = corsie + (blocchi_giro - 1) * byte_blocco / 2 + inizi_blocco_max;
+constexpr int coda_max = (coda_min + 63) / 64 * 64;
 INC_VETT_AVX512_TARGET int32_t analizza_fila_avx512(const char **t, const char *fine, float *v, int32_t m)
 {
     if (m <= 0)
@@ -319,9 +321,9 @@ INC_VETT_AVX512_TARGET int32_t analizza_fila_avx512(const char **t, const char *
     uint64_t pieno_prima = 0;
     int32_t c = 0;
     while (c + corsie <= m) {
-        for (int k = 0;
-             (k < blocchi_giro || n < corsie + 1) && fine - b >= blocco && n <= coda_max - inizi_blocco_max;
-             k++, b += blocco)
+        for (int k = 0; (k < blocchi_giro || n < corsie + 1) && fine - b >= byte_blocco &&
+                        n <= coda_max - inizi_blocco_max;
+             k++, b += byte_blocco)
             n = inizi_blocco(b, pieno_prima, coda, n);
         // The fours that start before coda[n - corsie], and no more than m - c tokens.
         int fino = std::min(n - corsie, int(std::min<int32_t>(m - c - corsie + 1, coda_max)));

@@ -1,8 +1,7 @@
 #include "lotto.h"
 
-#include "cpu.h"
 #include "decimale.h"
-#include "fila_avx512.h"
+#include "percorsi.h"
 #include "uscita.h"
 
 #include <algorithm>
@@ -16,9 +15,8 @@ int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t
     size_t capienza = (out.cap - out.len) / richiesta_max;
     const char *dove = in.buf + in.pos;
     int32_t quanti = int32_t(std::min(size_t(m), capienza));
-    // Four at a time where the processor has AVX-512 (cpu.h): the same results.
-    int32_t presi = usa_avx512 ? analizza_fila_avx512(&dove, in.buf + in.len, v, quanti)
-                               : analizza_fila(&dove, v, quanti);
+    // On the chosen row (percorsi.h): four at a time where the processor has AVX-512.
+    int32_t presi = percorso_scelto->fila(&dove, in.buf + in.len, v, quanti);
     consuma(in, dove);
     scrivi_richieste(out, i, presi);
     return m - presi;

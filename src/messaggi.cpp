@@ -14,12 +14,14 @@ static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + s
 static_assert(sizeof scartate_righe + u64_max <= err_cap, "so does the count of lines dropped");
 
 // What a text's conversions stand for.
+namespace {
 struct argomenti {
     contatore indice;
     const lettore *tok;
     int errore;
     uint64_t quanti;
 };
+} // namespace
 
 static void scrivi_s(scrittore &w, const char *s) { scrivi(w, s, strlen(s)); }
 

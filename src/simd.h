@@ -15,7 +15,14 @@
 
 // AVX-512 F, BW, VL, DQ, IFMA and VBMI, above x86-64's SSE2 baseline: each routine that uses it
 // is compiled with this attribute alone, so the rest of the program never assumes it, and is
-// called only where usa_avx512 (cpu.h) is set. INC_VETT_NO_AVX512 builds without them.
+// called only through the AVX-512 row of the table of paths. INC_VETT_NO_AVX512 builds without
+// them.
+//
+// Each path decided here is a row of that table (percorsi.cpp: its rows in priority order, the
+// choice among them made once before main). A routine's twins are always declared, and defined
+// in every build: where the build lacks the path, as its fallback (the usual routine, or a
+// writer that writes none). The table then names every row's routines without an #if, and a row
+// that the build lacks is never chosen.
 #if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX512)
 #define INC_VETT_AVX512 1
 #define INC_VETT_AVX512_TARGET                                                                               \

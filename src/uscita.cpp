@@ -1,21 +1,13 @@
 #include "uscita.h"
 
-#include "cpu.h"
 #include "decina.h"
 #include "formato.h"
-#include "uscita_avx512.h"
+#include "percorsi.h"
+#include "risultato.h"
 
 #include <cstring>
 
 void scrivi_domanda(scrittore &out) { scrivi(out, domanda, sizeof domanda - 1); }
-
-// A line's head as the decade's writer takes it: its first word lies within the text and the
-// line's budget, the text before the index within that word, the text after it within one.
-constexpr bool testa_regge(const testa_riga &t, size_t testo_n, size_t max)
-{
-    return testo_n >= parola_n && t.indice > 0 && t.indice <= parola_n && t.dopo_n <= parola_n &&
-           testa_max(t) <= max;
-}
 
 // A prompt is the head alone.
 constexpr testa_riga testa_richiesta = testa_di(richiesta);
@@ -45,18 +37,6 @@ void scrivi_richieste(scrittore &out, contatore &i, int32_t m)
     conferma(out, p);
 }
 
-// A result: the head, the value, and the rest of the text after it.
-constexpr testa_riga testa_risultato = testa_di(risultato);
-constexpr size_t risultato_coda = posto(risultato, "%f") + conv_n;
-constexpr size_t risultato_coda_n = sizeof risultato - 1 - risultato_coda;
-static_assert(testa_risultato.dopo + testa_risultato.dopo_n + conv_n == risultato_coda,
-              "risultato: a %d, then a %f");
-constexpr size_t risultato_max = testa_max(testa_risultato) + f_max + risultato_coda_n;
-static_assert(testa_regge(testa_risultato, sizeof risultato, risultato_max),
-              "risultato: a result's head within its word and its budget");
-// How wide an index the results' decade lines hold; a longer or shorter text moves it.
-static_assert(testa_risultato.cifre16 == 8, "risultato: the decade lines of the results hold eight digits");
-
 // The shortest prompt and result: an index of one digit, a value of one digit, the point and
 // the decimals.
 constexpr size_t richiesta_min = sizeof richiesta - 1 - conv_n + 1;
@@ -75,19 +55,12 @@ static char *valore_a(char *p, float x)
     return p + risultato_coda_n;
 }
 
-// A decade of results fits the room that a flush leaves.
-constexpr size_t decina_max = 10 * risultato_max;
-static_assert(decina_max <= risultati_cap);
-
 void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)
 {
-#if INC_VETT_AVX512
-    if (usa_avx512) { // eight at a time where the processor allows it; the rest as below
-        int32_t fatti = scrivi_risultati_avx512(out, v, n, i);
-        v += fatti;
-        n -= fatti;
-    }
-#endif
+    // Eight at a time where the chosen row has a writer for it (percorsi.h); the rest as below.
+    int32_t fatti = percorso_scelto->risultati(out, v, n, i);
+    v += fatti;
+    n -= fatti;
     // The write position lives in a local: stores through char pointers would otherwise
     // make the compiler reload it from the writer after every byte.
     char *p = riserva(out, decina_max), *lim = out.buf + out.cap - decina_max;

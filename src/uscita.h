@@ -3,6 +3,7 @@
 #pragma once
 
 #include "indice.h"
+#include "risultato.h"
 #include "scrittore.h"
 #include "testi.h"
 
@@ -27,9 +28,6 @@ void scrivi_richieste(scrittore &out, contatore &i, int32_t m);
 // room in a pipe where they fill it many times over.
 void prepara_uscita(const scrittore &out, int32_t n);
 
-// The room that the results ask of the writer's buffer: a decade of them at the most.
-constexpr size_t risultati_cap = 1024;
-
 // The result of each element, with indices from i on, into a writer whose buffer holds
-// risultati_cap bytes at least.
+// risultati_cap bytes at least (risultato.h).
 void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i = indice_zero);

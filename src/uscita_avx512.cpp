@@ -1,35 +1,25 @@
 #include "uscita_avx512.h"
 
+#include "simd.h"
+
 #if INC_VETT_AVX512
+#include "avx512.h"
 #include "decina.h"
 #include "formato.h"
 #include "reale.h"
-#include "testi.h"
-#include "uscita.h"
+#include "risultato.h"
 
 #include <algorithm>
 #include <cstring>
-#include <immintrin.h>
 
-// GCC 12's AVX-512 intrinsics start their results from _mm512_undefined_*(), which its own
-// -Wuninitialized and -Wmaybe-uninitialized then report wherever they are inlined (GCC bug
-// 105593).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-// A result as uscita.cpp cuts it: the head up to the value, counted up a decade at a time
+// A result as risultato.h cuts it: the head up to the value, counted up a decade at a time
 // (decina.h), the value, and the one byte after it, which ends the value's lane.
-constexpr testa_riga testa_risultato = testa_di(risultato);
-constexpr size_t ris_coda = posto(risultato, "%f") + conv_n;
-static_assert(sizeof risultato - 1 == ris_coda + 1, "risultato: one byte follows the value");
-static_assert(testa_risultato.cifre16 == 8, "risultato: the head of an index below 10^8 fits two words");
+static_assert(risultato_coda_n == 1, "risultato: one byte follows the value");
 
 // Eight values a block. A value below 2^23 is composed whole in a 16-byte lane: a sign, up to
 // seven digits of units, the point, six decimals and the byte after it. An integer of 2^23 and
 // more is written on its own, from limbs (intero_a); infinities and NaNs by scrivi_f.
-constexpr int blocco = 8;
+constexpr int valori_blocco = 8; // the values of a block
 constexpr size_t corsia_n = 16;
 static_assert(1 + 7 + 1 + decimali + 1 == corsia_n, "a short value's text and its end fill a lane");
 // What a line touches at the most: its head, then the value's lane, an integer's whole
@@ -37,8 +27,8 @@ static_assert(1 + 7 + 1 + decimali + 1 == corsia_n, "a short value's text and it
 constexpr size_t lungo_n = sizeof(__m512i);
 static_assert(corsia_n <= lungo_n && f_max + 1 <= lungo_n);
 constexpr size_t riga_max = riga16_n + lungo_n;
-constexpr size_t blocco_max = blocco * riga_max;
-static_assert(blocco_max <= risultati_cap);
+constexpr size_t blocco_max = valori_blocco * riga_max;
+static_assert(blocco_max <= risultati_cap, "risultato: a block of eight results within risultati_cap");
 
 // x, which GCC can no longer see as a constant: it would turn a multiplication by it into shifts
 // and adds, four steps one after the other where vpmullw takes one (5 % of the results' time).
@@ -78,11 +68,13 @@ static_assert(milione_inv < (1LL << 52) && (u128(1) << 71) / milione + 1 == mili
 // Eight values' texts: the lanes of pari hold those of elements 0, 2, 4 and 6, of dispari 1, 3,
 // 5 and 7; each one's length, end included, in a byte of lunghezze; the elements that are not
 // short values, whose lanes are void, as bits of grandi.
+namespace {
 struct testi_x8 {
     __m512i pari, dispari;
     uint64_t lunghezze;
     unsigned grandi;
 };
+} // namespace
 
 INC_VETT_AVX512_TARGET static testi_x8 componi_x8(const float *v)
 {
@@ -121,7 +113,7 @@ INC_VETT_AVX512_TARGET static testi_x8 componi_x8(const float *v)
     parte_u = _mm512_mask_sub_epi64(parte_u, negativi, parte_u,
                                     _mm512_sllv_epi64(_mm512_set1_epi64('0' - '-'), davanti));
     // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
-    const uint64_t punto_e_fine = uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) |
+    const uint64_t punto_e_fine = uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) |
                                   (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
     const __m512i dieci_f = _mm512_add_epi64(_mm512_slli_epi64(frazione, 3), _mm512_slli_epi64(frazione, 1));
     const __m512i parte_f =
@@ -161,9 +153,11 @@ INC_VETT_AVX512_TARGET static __m512i per_cento_milioni(__m512i x)
 // How many digits m * 2^e has, for 2^23 <= m < 2^24, from e alone: those of 2^(e + 23), and one
 // more from m = soglia on, where m * 2^e reaches the one power of ten that can lie below
 // 2^(e + 24). Known at once, the count lets the next line start before these digits are made.
+namespace {
 struct cifre_intere {
     uint32_t soglia, n;
 };
+} // namespace
 using tavola_cifre = std::array<cifre_intere, esp_grande_max + 1>;
 constexpr uint32_t esp10_max = 38;                          // 10^38 < 2^128 < 10^39
 constexpr uint32_t mai = UINT32_C(1) << (frazione_bit + 1); // a soglia that no m reaches
@@ -215,7 +209,7 @@ INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
     // leading zeros are dropped by one byte permute, with the sign in front.
     const __m512i cifre = _mm512_add_epi64(cifre_x8(l), _mm512_set1_epi8('0'));
     const uint64_t coda =
-        uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
+        uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
     const __m512i testo = _mm512_permutex2var_epi64(cifre, _mm512_set_epi64(15, 15, 8, 0, 1, 2, 3, 4),
                                                     _mm512_set1_epi64(static_cast<long long>(coda)));
     const __m512i passi =
@@ -230,11 +224,13 @@ INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
 
 // The lines of a block, each its head and then its value, the heads counted up a decade at a
 // time as in scrivi_risultati.
+namespace {
 struct righe {
     riga16 r;
     __m128i testa, passo;
     int resto; // lines left in the decade
 };
+} // namespace
 
 INC_VETT_AVX512_TARGET static void prendi_riga(righe &g, const contatore &i)
 {
@@ -259,7 +255,7 @@ riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun, bool grande
             p = fine;
         } else { // an infinity, a NaN, or a carry through eight nines
             p = scrivi_f(p, x);
-            *p++ = risultato[ris_coda];
+            *p++ = risultato[risultato_coda];
         }
     } else {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(p), testo);
@@ -292,14 +288,15 @@ INC_VETT_AVX512_TARGET static char *blocco_a(char *p, righe &g, contatore &i, co
 INC_VETT_AVX512_TARGET int32_t scrivi_risultati_avx512(scrittore &out, const float *v, int32_t n,
                                                        contatore &i)
 {
-    if (i.valore >= cento_milioni)
+    if (i.valore >= risultato_indice_fine)
         return 0;
-    // The blocks whose indices all stay below 10^8.
-    const int32_t fatti = std::min(n, int32_t(cento_milioni - i.valore)) / blocco * blocco;
+    // The blocks whose indices all stay below that of the first head too wide for two words.
+    const int32_t fatti =
+        std::min(n, int32_t(risultato_indice_fine - i.valore)) / valori_blocco * valori_blocco;
     char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
     righe g;
     prendi_riga(g, i);
-    for (int32_t k = 0; k < fatti; k += blocco) {
+    for (int32_t k = 0; k < fatti; k += valori_blocco) {
         if (p > lim) {
             conferma(out, p);
             if (!svuota(out))
@@ -315,4 +312,8 @@ INC_VETT_AVX512_TARGET int32_t scrivi_risultati_avx512(scrittore &out, const flo
     conferma(out, p);
     return fatti;
 }
+#else
+
+int32_t scrivi_risultati_avx512(scrittore &, const float *, int32_t, contatore &) { return 0; }
+
 #endif

@@ -2,6 +2,7 @@
 // both found and enabled.
 #include "cpu.h"
 
+#include "percorsi.h"
 #include "simd.h"
 
 #include <fstream>
@@ -17,8 +18,13 @@ std::string kernel_flags()
 {
     std::ifstream in("/proc/cpuinfo");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("flags", 0) == 0)
-            return " " + line.substr(line.find(':') + 1) + " ";
+        if (line.rfind("flags", 0) == 0) {
+            // Appended in place: GCC 12 warns falsely of overlap (-Wrestrict) in " " + ... + " ".
+            std::string words = " ";
+            words.append(line, line.find(':') + 1);
+            words += ' ';
+            return words;
+        }
     return "";
 }
 
@@ -26,7 +32,6 @@ TEST(Cpu, Avx512AsTheKernelReportsIt)
 {
     if (!INC_VETT_AVX512) {
         EXPECT_FALSE(cpu_avx512());
-        EXPECT_FALSE(usa_avx512);
         GTEST_SKIP() << "this build has no AVX-512 path";
     }
     const std::string flags = kernel_flags();
@@ -38,7 +43,7 @@ TEST(Cpu, Avx512AsTheKernelReportsIt)
         all = all && flags.find(std::string(" ") + f + " ") != std::string::npos;
     }
     EXPECT_EQ(cpu_avx512(), all);
-    EXPECT_EQ(usa_avx512, all);
+    EXPECT_EQ(std::string(percorso_scelto->nome) == "AVX-512", all); // the first row, where allowed
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "lettore.h"
 #include "numero.h"
+#include "percorsi.h"
 
 #include "row_support.h"
 #include "support.h"
@@ -55,11 +56,13 @@ void expect_short_parse_like_loops(const std::string &tok)
             ASSERT_EQ(bits(v), bits(want));
         }
     }
-    // On the AVX-512 path, in the input loop's batch too, at each of the four places that a
-    // token can have in a four of its row, among short numbers and enough of them for its
-    // 64-byte blocks: taken where white space ends it, with the same bits; else the batch
-    // stops at it. (The usual row takes the tokens one by one, as analizza_breve does.)
-    if (!usa_avx512 || tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
+    // On a row above the usual one, in the input loop's batch too, at each of the four places
+    // that a token can have in a four of its row, among short numbers and enough of them for
+    // its 64-byte blocks: taken where white space ends it, with the same bits; else the batch
+    // stops at it. (The usual row, the table's last, takes the tokens one by one, as
+    // analizza_breve does.)
+    const bool usual = percorso_scelto == &percorsi[percorsi_n - 1];
+    if (usual || tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
         return;
     for (size_t before = 0; before < 4; before++) {
         std::string text;

@@ -1096,7 +1096,11 @@ std::string macro_text(const std::string &line)
 }
 
 // A text with the index 7 in it, as the manual page writes any index: N.
-std::string with_n(std::string s) { return s.replace(s.find('7'), 1, "N"); }
+std::string with_n(std::string s)
+{
+    s.at(s.find('7')) = 'N'; // one byte for one: GCC 12 warns falsely of overlap in replace()
+    return s;
+}
 
 // The manual page quotes the prompts where it tells the dialogue, and every message where it
 // lists them, as the program prints them.

@@ -116,16 +116,16 @@ TEST(Formato, AllFloatsAgreeWithPrintf)
         EXPECT_EQ(mismatch[w], 0u) << "first mismatch at bits " << std::hex << first[w];
 }
 
-// The same for the results eight at a time, as whole lines, each run of them numbered from 0:
+// The same for the results as whole lines on each row of the table of paths (eight at a time
+// where the row has a writer of blocks), each run of them numbered from 0:
 // INC_VETT_EXHAUSTIVE=1 ./formato_test --gtest_filter='*AllFloats*'
-TEST(Formato, AllFloatsAgreeWithPrintfEightAtATime)
+class FormatoRows : public OnPath {};
+INSTANTIATE_PATHS(FormatoRows);
+
+TEST_P(FormatoRows, AllFloatsAgreeWithPrintfAsResultLines)
 {
     if (!getenv("INC_VETT_EXHAUSTIVE"))
         GTEST_SKIP() << "set INC_VETT_EXHAUSTIVE=1 to compare all 2^32 floats";
-    if (const char *why = why_not_here(Path::avx512))
-        GTEST_SKIP() << why;
-    const bool chosen_at_start = usa_avx512;
-    usa_avx512 = true;
     constexpr uint64_t run = 1 << 16;
     unsigned n = std::max(1u, std::thread::hardware_concurrency());
     std::vector<uint64_t> mismatch(n, 0), first(n, 0);
@@ -153,7 +153,6 @@ TEST(Formato, AllFloatsAgreeWithPrintfEightAtATime)
         });
     for (auto &t : workers)
         t.join();
-    usa_avx512 = chosen_at_start;
     for (unsigned w = 0; w < n; w++)
         EXPECT_EQ(mismatch[w], 0u) << "first mismatch at bits " << std::hex << first[w];
 }

@@ -1,50 +1,50 @@
-// The two paths of the routines that have an AVX-512 twin (the row parse, the results): the
-// build's usual one (SSE2, or portable) and AVX-512, which the program chooses at start-up by
-// usa_avx512. A test on OnPath runs once on each, by that switch; where the build or the
-// processor lacks AVX-512, its run says Skipped with the reason.
+// The rows of the table of paths (percorsi.h), which the routines with twins run on: a test on
+// OnPath runs once on each row, chosen through the tests' hook; where this build or this
+// processor lacks the row, its run says Skipped with the reason. A new row needs no line here.
 #pragma once
 
-#include "cpu.h"
-#include "simd.h"
+#include "percorsi.h"
 
+#include <cctype>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-enum class Path { usual, avx512 };
-
-// Why the path cannot run here, or nullptr if it can.
-inline const char *why_not_here(Path p)
+// Why row r cannot run here, or "" if it can.
+inline std::string why_not_here(const percorso &r)
 {
-    if (p == Path::usual)
-        return nullptr;
-    if (!INC_VETT_AVX512)
-        return "this build has no AVX-512 path";
-    if (!cpu_avx512())
-        return "this processor or its kernel lacks AVX-512 F, BW, VL, DQ, IFMA or VBMI";
-    return nullptr;
+    if (!r.costruito)
+        return std::string("this build has no ") + r.nome + " path";
+    if (!r.permesso())
+        return std::string("this processor or its kernel does not allow the ") + r.nome + " path";
+    return "";
 }
 
-class OnPath : public testing::TestWithParam<Path> {
-    bool chosen = usa_avx512; // the program's own choice, put back after each test
+class OnPath : public testing::TestWithParam<int> {
+    const percorso &chosen = *percorso_scelto; // the program's own choice, put back after each test
 
   protected:
     void SetUp() override
     {
-        if (const char *why = why_not_here(GetParam()))
+        const percorso &r = percorsi[GetParam()];
+        if (const std::string why = why_not_here(r); !why.empty())
             GTEST_SKIP() << why;
-        usa_avx512 = GetParam() == Path::avx512;
+        prova_percorso(r);
     }
-    void TearDown() override { usa_avx512 = chosen; }
+    void TearDown() override { prova_percorso(chosen); }
 };
 
-inline std::string path_name(const testing::TestParamInfo<Path> &p)
+// The row's name with its letters and digits alone, as test names take it: "AVX512".
+inline std::string path_name(const testing::TestParamInfo<int> &p)
 {
-    return p.param == Path::avx512 ? "Avx512" : "Usual";
+    std::string s;
+    for (const char *c = percorsi[p.param].nome; *c; c++)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            s += *c;
+    return s;
 }
-inline void PrintTo(Path p, std::ostream *os) { *os << (p == Path::avx512 ? "AVX-512" : "usual"); }
 
 // Each file that has OnPath tests names a fixture of its own on it and instantiates it here.
 #define INSTANTIATE_PATHS(fixture)                                                                           \
-    INSTANTIATE_TEST_SUITE_P(Paths, fixture, testing::Values(Path::usual, Path::avx512), path_name)
+    INSTANTIATE_TEST_SUITE_P(Paths, fixture, testing::Range(0, percorsi_n), path_name)

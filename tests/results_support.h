@@ -1,5 +1,5 @@
 // The results of a vector as scrivi_risultati writes them, gathered in memory on whichever path
-// usa_avx512 chooses.
+// the chosen row of the table of paths takes (percorsi.h).
 #pragma once
 
 #include "indice.h"
