@@ -78,6 +78,7 @@ INC_VETT_AVX2_TARGET inline __m256i fra(__m256i x, char lo, char ampiezza)
 // the parts from the masks (fila_corsie.h).
 [[gnu::always_inline]] INC_VETT_AVX2_TARGET inline parti_corsie trova_parti(finestre x)
 {
+    // 'E' | 0x20 is 'e': ASCII's letters differ from their capitals by that bit alone.
     const __m256i punto = _mm256_set1_epi8(separatore), meno = _mm256_set1_epi8('-'),
                   piu = _mm256_set1_epi8('+'), e = _mm256_set1_epi8('e'), minuscola = _mm256_set1_epi8(0x20);
     __m256i meno_a = _mm256_cmpeq_epi8(x.a, meno), meno_b = _mm256_cmpeq_epi8(x.b, meno);
@@ -113,25 +114,13 @@ INC_VETT_AVX2_TARGET inline __m256i espandi(__m256i s, __m256i indici)
 
 // The indices for espandi of the 16-bit lanes 2 r and 2 r + 1 of the mask in bytes da to da + 7
 // of s, into the low and the high 128-bit lane: the bytes of the windows of register r.
-INC_VETT_AVX2_TARGET inline __m256i indici_lane(int r, int da)
+INC_VETT_AVX2_TARGET inline __m256i indici_corsie(int r, int da)
 {
     char i0 = char(da + 4 * r), i1 = char(i0 + 1), i2 = char(i0 + 2), i3 = char(i0 + 3);
     return _mm256_setr_epi8(i0, i0, i0, i0, i0, i0, i0, i0, i1, i1, i1, i1, i1, i1, i1, i1, //
                             i2, i2, i2, i2, i2, i2, i2, i2, i3, i3, i3, i3, i3, i3, i3, i3);
 }
 
-// Stage 2, the digits: the places weighted by 10^(15 - i) and summed by pairs, quads and
-// eights (byte and word multiply-adds, then 32 x 32 -> 64 bits), and the two eights of each
-// lane, the decimals' factor of ten in the weights, as if each stood one place to its left,
-// so that over the point the digits are one run. The bytes that are no digit of the number
-// weigh 0, so they need no mask of their own. The sum is w * 10^(16 - f), with f the place
-// where the integer digits end; it is below 10^17, since a pair of decimals makes at most 990.
-// Each eight is below 10^9, so it is exact as a double, and one fused multiply-add gives w
-// correctly rounded, as converting it would.
-// Stage 3, the exponent: q = f - 16 + the exponent. f comes from the one-hot bit at the
-// integer digits' end, converted to a float: its exponent field is 127 + f. The exponent's
-// two digits, tens ten times over, are summed in place by a sum of absolute differences
-// against zero, then given their sign.
 // The exponents' digits in the bytes that d marks as tens, and the next as units, summed in
 // each 8-byte half of each window, tens ten times over.
 INC_VETT_AVX2_TARGET inline __m256i somma_esponenti(__m256i c, __m256i d)
@@ -144,6 +133,19 @@ INC_VETT_AVX2_TARGET inline __m256i somma_esponenti(__m256i c, __m256i d)
     return _mm256_sad_epu8(g, _mm256_setzero_si256());
 }
 
+// Stage 2, the digits: the places weighted by 10^(15 - i) and summed by pairs, quads and
+// eights (byte and word multiply-adds, then 32 x 32 -> 64 bits), and the two eights of each
+// lane, the decimals' factor of ten in the weights, as if each stood one place to its left,
+// so that over the point the digits are one run. The bytes that are no digit of the number
+// weigh 0, so they need no mask of their own. The sum, w, is the number times 10^(16 - f),
+// with f the place where the integer digits end; it is below 10^17, since a pair of decimals
+// makes at most 990.
+// Each eight is below 10^9 < 2^31, so it converts exactly from a 32-bit integer, and one
+// fused multiply-add gives w correctly rounded, as converting it would.
+// Stage 3, the exponent: q = f - 16 + the exponent. f comes from the one-hot bit at the
+// integer digits' end, converted to a float: its exponent field is 127 + f. The exponent's
+// two digits, tens ten times over, are summed in place by a sum of absolute differences
+// against zero, then given their sign.
 struct somme {
     __m256d w;  // w for tokens 0 to 3
     __m128i iq; // q + q_max, 32 bits each
@@ -159,8 +161,8 @@ constexpr int float_esp_bias = int(esp_bias);
     // hold the digits' mask, 8 to 15 the decimals'.
     __m256i cd = _mm256_broadcastsi128_si256(
         _mm_set_epi64x(static_cast<long long>(s.decimali), static_cast<long long>(s.cifre)));
-    const __m256i cifre_a = indici_lane(0, 0), cifre_b = indici_lane(1, 0);
-    const __m256i decimali_a = indici_lane(0, 8), decimali_b = indici_lane(1, 8);
+    const __m256i cifre_a = indici_corsie(0, 0), cifre_b = indici_corsie(1, 0);
+    const __m256i decimali_a = indici_corsie(0, 8), decimali_b = indici_corsie(1, 8);
     // Each pair's first place weighs ten times its second; a decimal's weights are ten times
     // over. Both fit a signed byte, as the multiply-add takes them.
     const __m256i peso = _mm256_set1_epi16(1 << 8 | 10), peso_decimali = _mm256_set1_epi16(10 << 8 | 100);
@@ -175,16 +177,15 @@ constexpr int float_esp_bias = int(esp_bias);
         _mm256_add_epi64(_mm256_mul_epu32(quattro_a, diecimila), _mm256_srli_epi64(quattro_a, 32));
     __m256i otto_b =
         _mm256_add_epi64(_mm256_mul_epu32(quattro_b, diecimila), _mm256_srli_epi64(quattro_b, 32));
-    // An integer below 2^52 in a double's fraction bits, under the exponent of 2^52: that
-    // double less 2^52 is the integer.
-    const __m256i due52_bit = _mm256_set1_epi64x(0x4330000000000000);
-    const __m256d due52 = _mm256_set1_pd(0x1p52);
-    __m256d d_a = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(otto_a, due52_bit)), due52);
-    __m256d d_b = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(otto_b, due52_bit)), due52);
-    // The high eights and the low ones of tokens 0, 2, 1 and 3, then in order.
-    __m256d w = _mm256_fmadd_pd(_mm256_unpacklo_pd(d_a, d_b), _mm256_set1_pd(cento_milioni),
-                                _mm256_unpackhi_pd(d_a, d_b));
-    w = _mm256_permute4x64_pd(w, 0xd8); // 0, 2, 1, 3 -> 0, 1, 2, 3
+    // The eights, each in the low half of a 64-bit lane, as 32-bit integers: the high eights
+    // of tokens 0 to 3, then the low ones (the shuffle takes tokens 0, 2, 1, 3 in their
+    // order within 128-bit lanes, the permute puts them in order).
+    __m256i otto = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(otto_a), _mm256_castsi256_ps(otto_b), _MM_SHUFFLE(2, 0, 2, 0)));
+    otto = _mm256_permutevar8x32_epi32(otto, _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7));
+    __m256d w =
+        _mm256_fmadd_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(otto)), _mm256_set1_pd(cento_milioni),
+                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(otto, 1)));
 
     // The exponent's tens at two places past the 'e', its units at three.
     uint64_t decine = (s.esp_piu | s.esp_meno) << 2;
@@ -195,32 +196,39 @@ constexpr int float_esp_bias = int(esp_bias);
     __m256i sa = _mm256_add_epi64(_mm256_unpacklo_epi64(s_a, s_b), _mm256_unpackhi_epi64(s_a, s_b));
     __m128i esp =
         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(sa, _mm256_setr_epi32(0, 4, 2, 6, 0, 4, 2, 6)));
-    // The sign: -m | 1 is negative where the 'e' of "e-DD" stands (m its one-hot bit), else 1.
+    // The sign, as the exponent negated unless "e-DD": m - 1, with m the one-hot bit of the
+    // 'e' of "e-DD", is -1 where there is none, and positive where there is one, since a digit
+    // stands before the 'e' of a number (a lane without one is not taken whatever its q).
     __m128i m = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(s.esp_meno)));
-    esp = _mm_sign_epi32(esp, _mm_or_si128(_mm_sub_epi32(_mm_setzero_si128(), m), _mm_set1_epi32(1)));
+    __m128i esp_negato = _mm_sign_epi32(esp, _mm_sub_epi32(m, _mm_set1_epi32(1)));
     // f from the one-hot bit at the integer digits' end.
     uint64_t fine_interi_bit = s.interi + uno;
     __m128i fine_interi = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(fine_interi_bit)));
     __m128i f = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(fine_interi)), frazione_bit);
-    __m128i iq = _mm_add_epi32(_mm_add_epi32(f, esp), _mm_set1_epi32(q_max - corsia - float_esp_bias));
+    __m128i iq = _mm_sub_epi32(_mm_add_epi32(f, _mm_set1_epi32(q_max - corsia - float_esp_bias)), esp_negato);
     return {.w = w, .iq = iq};
+}
+
+// 10^q for the four q + q_max of iq, each within the table: four scalar loads, which every
+// processor makes fast, where a gather is slow on some.
+INC_VETT_AVX2_TARGET inline __m256d potenza(__m128i iq)
+{
+    alignas(16) uint32_t i[corsie];
+    _mm_store_si128(reinterpret_cast<__m128i *>(i), iq);
+    return _mm256_setr_pd(pot10[i[0]], pot10[i[1]], pot10[i[2]], pot10[i[3]]);
 }
 
 // Stage 4, the product and its test against the float grid, as arrotonda in decimale.cpp
 // makes it, with its constants (decimale.h) and its powers of ten (potenze.h), so that the
 // product takes the same three roundings and lies as close: far enough from a midpoint, and
-// within the normal floats' binades, float(d) is the correctly rounded float. The powers are
-// four scalar loads, which every processor makes fast, where a gather is slow on some.
+// within the normal floats' binades, float(d) is the correctly rounded float.
 [[gnu::always_inline]] INC_VETT_AVX2_TARGET inline quartetto arrotonda4(somme z, const parti_corsie &s)
 {
     // q + q_max unsigned within the table, or the last entry, 10^q_max, in its place: then
     // the product is 0, which is exact, or at least 10^q_max, above every float, and fails
     // the test of the binades, whether q is above q_max or below -q_max, which the unsigned
     // index reads as above. So no test of its own.
-    __m128i iq = _mm_min_epu32(z.iq, _mm_set1_epi32(2 * q_max));
-    alignas(16) uint32_t i[corsie];
-    _mm_store_si128(reinterpret_cast<__m128i *>(i), iq);
-    __m256d d = _mm256_mul_pd(z.w, _mm256_setr_pd(pot10[i[0]], pot10[i[1]], pot10[i[2]], pot10[i[3]]));
+    __m256d d = _mm256_mul_pd(z.w, potenza(_mm_min_epu32(z.iq, _mm_set1_epi32(2 * q_max))));
     __m256i b = _mm256_castpd_si256(d);
     // Within [medio - margine, medio + margine]: near a midpoint. The bits compared are all
     // below the top one, so signed compares serve.
@@ -237,12 +245,14 @@ constexpr int float_esp_bias = int(esp_bias);
     __m256i normale = _mm256_andnot_si256(_mm256_cmpgt_epi64(b, ultimo), _mm256_cmpgt_epi64(b, sotto));
     normale = _mm256_or_si256(normale, _mm256_cmpeq_epi64(b, _mm256_setzero_si256()));
     unsigned sicuri = unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_andnot_si256(vicino, normale))));
-    // The four floats together, then the sign into their bits: each lane's first bit, at 16 i,
-    // as a 32-bit lane moved to the top.
+    // Each lane's first bit, the sign, and its top one, whether the token is such a number,
+    // as 32-bit lanes: one moved to the top of a float, the other to where movmskps reads.
+    __m128i corsie32 = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(s.neg | s.buone)));
+    __m128i segni = _mm_slli_epi32(corsie32, segno_bit);
+    unsigned buone = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(corsie32, corsia))));
+    // The four floats together, then the signs into their bits.
     __m128 f = _mm256_cvtpd_ps(d);
-    __m128i segni =
-        _mm_slli_epi32(_mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(s.neg))), segno_bit);
-    return {.f = _mm_or_ps(f, _mm_castsi128_ps(segni)), .ok = sicuri & per_corsia(s.buone >> (corsia - 1))};
+    return {.f = _mm_or_ps(f, _mm_castsi128_ps(segni)), .ok = sicuri & buone};
 }
 
 // The 16 bytes at q.
