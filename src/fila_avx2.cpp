@@ -2,13 +2,11 @@
 
 #include "decimale.h"
 #include "fila_corsie.h"
-#include "lettore.h"
 #include "parola.h"
 #include "potenze.h"
 #include "reale.h"
 #include "simd.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #if INC_VETT_AVX2
@@ -267,9 +265,8 @@ inline __m128i carica(const char *q) { return _mm_loadu_si128(reinterpret_cast<c
     return arrotonda4(cifre_ed_esponente(x, s), s);
 }
 
-// The fours from p[0] on, to p[fino] at the most, while each is taken whole: their floats
-// into v, in order; returns how many tokens were taken. A loop without a call, so that its
-// constants stay in registers.
+// The fours from p[0] on (fila_corsie.h). A loop without a call, so that its constants stay in
+// registers.
 [[gnu::noinline]] INC_VETT_AVX2_TARGET int quattro_a_quattro(const char *const *p, int fino, float *v)
 {
     int i = 0;
@@ -282,62 +279,28 @@ inline __m128i carica(const char *q) { return _mm_loadu_si128(reinterpret_cast<c
     return i;
 }
 
+// A round of blocks (fila_corsie.h).
+[[gnu::noinline]] INC_VETT_AVX2_TARGET int giro(const char **b, const char *fine, uint64_t *pieno_prima,
+                                                const char **coda, int n)
+{
+    for (int k = 0; altro_blocco(k, n, *b, fine); k++, *b += blocco)
+        n = inizi_blocco(*b, *pieno_prima, coda, n);
+    return n;
+}
+
+// A four not all taken, each of its lanes in turn (fila_corsie.h).
+[[gnu::noinline]] INC_VETT_AVX2_TARGET int quattro_uno_a_uno(const char *const *p, float *v)
+{
+    return uno_a_uno(p, analizza_quattro(p), v);
+}
+
 } // namespace
 
-// The tokens of the blocks that lie wholly before the data's end, then the rest by the SSE2
-// row. A token's window, from a start before fine, stays within the reader's spare bytes, as
-// does analizza_breve from there. The queue keeps one start beyond the fours it hands out, so
-// that where the row goes on is always a start in it.
-static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
-static_assert(corsie + (blocchi_giro - 1) * blocco / 2 <= coda_max - inizi_blocco_max,
-              "the starts left from a round and a whole round of blocks fit the queue");
-INC_VETT_AVX2_TARGET int32_t analizza_fila_avx2(const char **t, const char *fine, float *v, int32_t m)
+int32_t analizza_fila_avx2(const char **t, const char *fine, float *v, int32_t m)
 {
-    if (m <= 0)
-        return 0;
-    const char *p = *t;
-    while (spazio(*p))
-        p++;
-    const char *coda[coda_max];
-    int n = 0;
-    const char *b = p;
-    uint64_t pieno_prima = 0;
-    int32_t c = 0;
-    while (c + corsie <= m) {
-        for (int k = 0;
-             (k < blocchi_giro || n < corsie + 1) && fine - b >= blocco && n <= coda_max - inizi_blocco_max;
-             k++, b += blocco)
-            n = inizi_blocco(b, pieno_prima, coda, n);
-        // The fours that start before coda[n - corsie], and no more than m - c tokens.
-        int fino = std::min(n - corsie, int(std::min<int32_t>(m - c - corsie + 1, coda_max)));
-        if (fino <= 0)
-            break;
-        int i = 0;
-        while (true) {
-            int presi = quattro_a_quattro(coda + i, fino - i, v + c);
-            i += presi;
-            c += presi;
-            if (i >= fino)
-                break;
-            // A four not all taken: each of its lanes in turn.
-            presi = uno_a_uno(coda + i, analizza_quattro(coda + i), v + c);
-            if (presi < corsie) {
-                *t = coda[i + presi];
-                return c + presi;
-            }
-            i += corsie;
-            c += corsie;
-        }
-        // The starts not yet parsed go to the front.
-        for (int k = i; k < n; k++)
-            coda[k - i] = coda[k];
-        n -= i;
-    }
-    if (n > 0)
-        p = coda[0];
-    int32_t resto = analizza_fila(&p, v + c, m - c);
-    *t = p;
-    return c + resto;
+    return analizza_corsie(
+        {.giro = giro, .quattro_a_quattro = quattro_a_quattro, .uno_a_uno = quattro_uno_a_uno}, t, fine, v,
+        m);
 }
 
 #else

@@ -1,15 +1,20 @@
 // What the row parses four tokens at a time share, whatever vector instructions find the bytes'
 // classes: the queue of token starts, the masks of four 16-bit lanes and the arithmetic on them
-// in general registers, and the one-token way for the lanes not taken. x86-64 only; no
-// allocation.
+// in general registers, the one-token way for the lanes not taken, and the row's loop over
+// them all, which calls each path's routines. x86-64 only; no allocation.
 #pragma once
 
 #include "decimale.h"
+#include "lettore.h"
 #include "simd.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if INC_VETT_SSE2 && defined(__x86_64__)
+
+// Four tokens at a time, each in a window of 16 bytes.
+constexpr int corsia = 16, corsie = 4;
 
 // --- Pass 1: where the tokens start -------------------------------------------------------
 
@@ -44,12 +49,19 @@ constexpr int coda_max = 1088;
     return n + k;
 }
 
+// Whether a round of blocks goes on to the block at b, its k-th, with n starts queued: up to
+// blocchi_giro blocks, or more while the queue lacks a four and the start after it; only
+// blocks that lie wholly before the data's end, and while a block's starts fit the queue.
+inline bool altro_blocco(int k, int n, const char *b, const char *fine)
+{
+    return (k < blocchi_giro || n < corsie + 1) && fine - b >= blocco && n <= coda_max - inizi_blocco_max;
+}
+
 // --- Pass 2: four tokens at once ----------------------------------------------------------
 
 // Each token's window is 16 bytes, so each 64-bit mask of the four windows' bytes, bit i for
 // byte i, holds the four tokens as four 16-bit lanes: uno has each lane's lowest bit, cima its
 // top one.
-constexpr int corsia = 16, corsie = 4;
 constexpr uint64_t uno = 0x0001000100010001, cima = uno << (corsia - 1), sotto_cima = ~cima;
 // The lanes where 'e', a sign and two digits still fit after the digits' end: places 0 to 11.
 constexpr uint64_t spazio_esp = 0x0fff0fff0fff0fff;
@@ -146,6 +158,75 @@ struct quartetto {
             return i;
     }
     return corsie;
+}
+
+// --- The row ------------------------------------------------------------------------------
+
+// A path's routines for analizza_corsie, each compiled for the path's instructions.
+struct via_corsie {
+    // A round of blocks from *b on, while altro_blocco: their starts appended to coda from its
+    // n-th place; returns the new n, *b moved past the blocks read.
+    int (*giro)(const char **b, const char *fine, uint64_t *pieno_prima, const char **coda, int n);
+    // The fours from p[0] on, to p[fino] at the most, while each is taken whole: their floats
+    // into v, in order; returns how many tokens were taken.
+    int (*quattro_a_quattro)(const char *const *p, int fino, float *v);
+    // The four at p, not all taken, parsed again and taken as uno_a_uno does.
+    int (*uno_a_uno)(const char *const *p, float *v);
+};
+
+// The row of analizza_fila (decimale.h), with fine the '\0' after the buffered data
+// (lettore.h): the tokens of the blocks that lie wholly before the data's end, four at a time
+// by the path's routines, then the rest by the SSE2 row. A token's window, from a start before
+// fine, stays within the reader's spare bytes, as does analizza_breve from there. The queue
+// keeps one start beyond the fours it hands out, so that where the row goes on is always a
+// start in it.
+static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
+static_assert(corsie + (blocchi_giro - 1) * blocco / 2 <= coda_max - inizi_blocco_max,
+              "the starts left from a round and a whole round of blocks fit the queue");
+inline int32_t analizza_corsie(const via_corsie &via, const char **t, const char *fine, float *v, int32_t m)
+{
+    if (m <= 0)
+        return 0;
+    const char *p = *t;
+    while (spazio(*p))
+        p++;
+    const char *coda[coda_max];
+    int n = 0;
+    const char *b = p;
+    uint64_t pieno_prima = 0;
+    int32_t c = 0;
+    while (c + corsie <= m) {
+        n = via.giro(&b, fine, &pieno_prima, coda, n);
+        // The fours that start before coda[n - corsie], and no more than m - c tokens.
+        int fino = std::min(n - corsie, int(std::min<int32_t>(m - c - corsie + 1, coda_max)));
+        if (fino <= 0)
+            break;
+        int i = 0;
+        while (true) {
+            int presi = via.quattro_a_quattro(coda + i, fino - i, v + c);
+            i += presi;
+            c += presi;
+            if (i >= fino)
+                break;
+            // A four not all taken: each of its lanes in turn.
+            presi = via.uno_a_uno(coda + i, v + c);
+            if (presi < corsie) {
+                *t = coda[i + presi];
+                return c + presi;
+            }
+            i += corsie;
+            c += corsie;
+        }
+        // The starts not yet parsed go to the front.
+        for (int k = i; k < n; k++)
+            coda[k - i] = coda[k];
+        n -= i;
+    }
+    if (n > 0)
+        p = coda[0];
+    int32_t resto = analizza_fila(&p, v + c, m - c);
+    *t = p;
+    return c + resto;
 }
 
 #endif
