@@ -2,6 +2,7 @@
 // so that the benchmark can time the whole program both ways. Not part of the program.
 #include "decimale.h"
 
+#include "fila_avx2.h"
 #include "fila_avx512.h"
 #include "lettore.h"
 
@@ -48,8 +49,12 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
     return c;
 }
 
-// The program's four-at-a-time row stands aside too: fast_float's row everywhere.
+// The program's four-at-a-time rows stand aside too: fast_float's row everywhere.
 int32_t analizza_fila_avx512(const char **t, const char *, float *v, int32_t m)
+{
+    return analizza_fila(t, v, m);
+}
+int32_t analizza_fila_avx2(const char **t, const char *, float *v, int32_t m)
 {
     return analizza_fila(t, v, m);
 }

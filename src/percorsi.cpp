@@ -2,6 +2,7 @@
 
 #include "cpu.h"
 #include "decimale.h"
+#include "fila_avx2.h"
 #include "fila_avx512.h"
 #include "simd.h"
 #include "uscita_avx512.h"
@@ -29,6 +30,11 @@ const percorso percorsi[] = {
      .permesso = cpu_avx512,
      .fila = analizza_fila_avx512,
      .risultati = scrivi_risultati_avx512},
+    {.nome = "AVX2",
+     .costruito = INC_VETT_AVX2,
+     .permesso = cpu_avx2,
+     .fila = analizza_fila_avx2,
+     .risultati = nessun_blocco},
     {.nome = INC_VETT_SSE2 ? "SSE2" : "portable",
      .costruito = true,
      .permesso = sempre,

@@ -6,6 +6,7 @@
 #include "simd.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,17 @@ std::string kernel_flags()
     return "";
 }
 
+// Whether every one of names is a word of flags.
+bool has_all(const std::string &flags, std::initializer_list<const char *> names)
+{
+    bool all = true;
+    for (const char *f : names) {
+        SCOPED_TRACE(f);
+        all = all && flags.find(std::string(" ") + f + " ") != std::string::npos;
+    }
+    return all;
+}
+
 TEST(Cpu, Avx512AsTheKernelReportsIt)
 {
     if (!INC_VETT_AVX512) {
@@ -37,13 +49,22 @@ TEST(Cpu, Avx512AsTheKernelReportsIt)
     const std::string flags = kernel_flags();
     if (flags.empty())
         GTEST_SKIP() << "no flags line in /proc/cpuinfo";
-    bool all = true;
-    for (const char *f : {"avx512f", "avx512bw", "avx512vl", "avx512dq", "avx512ifma", "avx512vbmi"}) {
-        SCOPED_TRACE(f);
-        all = all && flags.find(std::string(" ") + f + " ") != std::string::npos;
-    }
+    bool all = has_all(flags, {"avx512f", "avx512bw", "avx512vl", "avx512dq", "avx512ifma", "avx512vbmi"});
     EXPECT_EQ(cpu_avx512(), all);
     EXPECT_EQ(std::string(percorso_scelto->nome) == "AVX-512", all); // the first row, where allowed
+}
+
+// LZCNT is the kernel's "abm", as AMD named it; AVX2 needs AVX.
+TEST(Cpu, Avx2AsTheKernelReportsIt)
+{
+    if (!INC_VETT_AVX2) {
+        EXPECT_FALSE(cpu_avx2());
+        GTEST_SKIP() << "this build has no AVX2 path";
+    }
+    const std::string flags = kernel_flags();
+    if (flags.empty())
+        GTEST_SKIP() << "no flags line in /proc/cpuinfo";
+    EXPECT_EQ(cpu_avx2(), has_all(flags, {"avx", "avx2", "fma", "bmi1", "bmi2", "abm", "popcnt"}));
 }
 
 } // namespace

@@ -1,0 +1,232 @@
+// What the row parses four tokens at a time share, whatever vector instructions find the bytes'
+// classes: the queue of token starts, the masks of four 16-bit lanes and the arithmetic on them
+// in general registers, the one-token way for the lanes not taken, and the row's loop over
+// them all, which calls each path's routines. x86-64 only; no allocation.
+#pragma once
+
+#include "decimale.h"
+#include "lettore.h"
+#include "simd.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if INC_VETT_SSE2 && defined(__x86_64__)
+
+// Four tokens at a time, each in a window of 16 bytes.
+constexpr int corsia = 16, corsie = 4;
+
+// --- Pass 1: where the tokens start -------------------------------------------------------
+
+constexpr int blocco = 64;
+// Blocks read ahead of the parse at a time; the starts wait in a queue of coda_max.
+constexpr int blocchi_giro = 32;
+// A block holds at most 32 starts (every other byte), and its extraction writes up to 7 more;
+// a block is read only while that much room is left.
+constexpr int inizi_blocco_max = blocco / 2 + 7;
+constexpr int coda_max = 1088;
+
+// Appends to coda, from its n-th place, the starts in the block at b whose token bytes (not
+// white space) are the bits of pieni, bit i for byte i: token bytes after white space, with
+// pieno_prima the last byte before the block (1: a token byte). Returns the new n.
+[[gnu::always_inline]] inline int aggiungi_inizi(const char *b, uint64_t pieni, uint64_t &pieno_prima,
+                                                 const char **coda, int n)
+{
+    uint64_t inizi = pieni & ~(pieni << 1 | pieno_prima);
+    pieno_prima = pieni >> (blocco - 1);
+    // Eight at a time, without a branch on each: most blocks take one round. Past the last
+    // start a place is written but not counted (the top bit keeps the count of zeros defined).
+    int k = __builtin_popcountll(inizi);
+    for (const char **q = coda + n; q < coda + n + k; q += 8)
+        for (int j = 0; j < 8; j++) {
+            const char *inizio = b + __builtin_ctzll(inizi | uint64_t(1) << (blocco - 1));
+            // Each start stored from a general register: built four at a time in vector
+            // registers, as GCC 12 would, they take half as many instructions again.
+            __asm__("" : "+r"(inizio));
+            q[j] = inizio;
+            inizi &= inizi - 1;
+        }
+    return n + k;
+}
+
+// Whether a round of blocks goes on to the block at b, its k-th, with n starts queued: up to
+// blocchi_giro blocks, or more while the queue lacks a four and the start after it; only
+// blocks that lie wholly before the data's end, and while a block's starts fit the queue.
+inline bool altro_blocco(int k, int n, const char *b, const char *fine)
+{
+    return (k < blocchi_giro || n < corsie + 1) && fine - b >= blocco && n <= coda_max - inizi_blocco_max;
+}
+
+// --- Pass 2: four tokens at once ----------------------------------------------------------
+
+// Each token's window is 16 bytes, so each 64-bit mask of the four windows' bytes, bit i for
+// byte i, holds the four tokens as four 16-bit lanes: uno has each lane's lowest bit, cima its
+// top one.
+constexpr uint64_t uno = 0x0001000100010001, cima = uno << (corsia - 1), sotto_cima = ~cima;
+// The lanes where 'e', a sign and two digits still fit after the digits' end: places 0 to 11.
+constexpr uint64_t spazio_esp = 0x0fff0fff0fff0fff;
+constexpr int esp_n = 4; // 'e', the sign, two digits
+
+// The lowest set bit of each lane, every lane non-zero: x - uno borrows within each lane alone.
+inline uint64_t minimo(uint64_t x) { return x & ~(x - uno); }
+
+// cima set in each lane that is not zero: its low 15 bits plus 0x7fff carry into the top one,
+// and no lane's sum carries out of it.
+inline uint64_t non_zero(uint64_t x) { return (((x & sotto_cima) + sotto_cima) | x) & cima; }
+
+// The lanes' lowest bits as bits 0 to 3: lane i's, at 16 i, times 2^(15 (3 - i)) lands on
+// 45 + i, and the multiply's other partial products land on bits apart from those, no two
+// on one, so nothing carries.
+constexpr int passo = corsia - 1;
+constexpr uint64_t raccogli = UINT64_C(1) << 3 * passo | UINT64_C(1) << 2 * passo | UINT64_C(1) << passo | 1;
+inline unsigned per_corsia(uint64_t x) { return unsigned((x & uno) * raccogli >> 3 * passo) & 0xf; }
+
+// The bytes of the four windows by class, one bit a byte.
+struct classi_corsie {
+    uint64_t cifre;      // '0' to '9'
+    uint64_t punti;      // the decimal point
+    uint64_t fini;       // white space or a control byte: at most ' '
+    uint64_t spazi_veri; // white space: ' ', or '\t' to '\r'
+    uint64_t meno;       // '-'
+    uint64_t segni;      // '-' or '+'
+    uint64_t e;          // 'e' or 'E'
+};
+
+// Where each token's parts lie, as one bit a lane at the place of each, and what it is.
+struct parti_corsie {
+    uint64_t cifre;    // the digits of the number, both sides of the point
+    uint64_t decimali; // those after the point
+    uint64_t interi;   // the places before the end of the integer digits (their count is
+                       // the place of that end)
+    uint64_t esp_piu;  // the 'e' of an exponent "e+DD", or "e-DD" below
+    uint64_t esp_meno; //
+    uint64_t neg;      // the lane's first bit, where the token starts with '-'
+    uint64_t buone;    // cima in each lane whose token is such a number, all of it
+};
+
+// Stage 1's second half: the parts from the classes, with plain integer arithmetic on all
+// four lanes at once.
+[[gnu::always_inline]] inline parti_corsie parti_dalle_classi(const classi_corsie &k)
+{
+    uint64_t punti = k.punti & sotto_cima;
+    // The token ends at its first white space or control byte; a lane without one ends at the
+    // top, which then fails the test of white space below unless its byte is one.
+    uint64_t fine = minimo(k.fini | cima);
+    // The digits start after a sign in the first place. Adding a run's first bit to the digit
+    // mask carries through the run and stops at the first byte that is not a digit: that is
+    // where the run ends. The top place counts as no digit, so no carry leaves a lane; a
+    // token that reaches it is longer than the window and fails anyway.
+    uint64_t da = uno + (k.segni & uno);
+    uint64_t d = k.cifre & sotto_cima;
+    uint64_t fine_interi = (d + da) & ~d;
+    uint64_t dopo_punto = fine_interi + (fine_interi & punti); // one place on, over a point
+    uint64_t fine_cifre = (d + dopo_punto) & ~d;
+    // An exponent of 'e', a sign and two digits right after the digits: its bits at the 'e',
+    // the bytes after it read by shifting their masks down to it, within the lane (places up
+    // to 11 read up to 14).
+    uint64_t esp = fine_cifre & spazio_esp & k.e & k.segni >> 1 & k.cifre >> 2 & k.cifre >> 3;
+    uint64_t esp_meno = esp & k.meno >> 1;
+    // The number is the whole token: the token ends where its digits do, or four places on.
+    uint64_t fine_numero = (fine_cifre & ~esp) | esp << esp_n;
+    uint64_t numero = (fine_cifre - da) & k.cifre; // fine_cifre - da: the places from da up to it
+    uint64_t buone = non_zero(fine & k.spazi_veri) & non_zero(numero) & ~non_zero(fine ^ fine_numero);
+    return {.cifre = numero,
+            .decimali = numero & ~(fine_interi - uno),
+            .interi = fine_interi - uno,
+            .esp_piu = esp & ~esp_meno,
+            .esp_meno = esp_meno,
+            .neg = k.meno & uno,
+            .buone = buone};
+}
+
+// Four tokens' floats, and which of them are right.
+struct quartetto {
+    __m128 f;    // the four floats
+    unsigned ok; // bit i set where lane i's float is the token's, correctly rounded
+};
+
+// The lanes of a four not all taken, in order: a lane's own float, or the token the one-token
+// way. Returns how many were taken; the first one not taken ends the row.
+[[gnu::noinline]] inline int uno_a_uno(const char *const *p, quartetto r, float *v)
+{
+    alignas(16) float f[corsie];
+    _mm_store_ps(f, r.f);
+    for (int i = 0; i < corsie; i++) {
+        if (r.ok >> i & 1)
+            v[i] = f[i];
+        else if (!analizza_breve(p[i], &v[i]))
+            return i;
+    }
+    return corsie;
+}
+
+// --- The row ------------------------------------------------------------------------------
+
+// A path's routines for analizza_corsie, each compiled for the path's instructions.
+struct via_corsie {
+    // A round of blocks from *b on, while altro_blocco: their starts appended to coda from its
+    // n-th place; returns the new n, *b moved past the blocks read.
+    int (*giro)(const char **b, const char *fine, uint64_t *pieno_prima, const char **coda, int n);
+    // The fours from p[0] on, to p[fino] at the most, while each is taken whole: their floats
+    // into v, in order; returns how many tokens were taken.
+    int (*quattro_a_quattro)(const char *const *p, int fino, float *v);
+    // The four at p, not all taken, parsed again and taken as uno_a_uno does.
+    int (*uno_a_uno)(const char *const *p, float *v);
+};
+
+// The row of analizza_fila (decimale.h), with fine the '\0' after the buffered data
+// (lettore.h): the tokens of the blocks that lie wholly before the data's end, four at a time
+// by the path's routines, then the rest by the SSE2 row. A token's window, from a start before
+// fine, stays within the reader's spare bytes, as does analizza_breve from there. The queue
+// keeps one start beyond the fours it hands out, so that where the row goes on is always a
+// start in it.
+static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
+static_assert(corsie + (blocchi_giro - 1) * blocco / 2 <= coda_max - inizi_blocco_max,
+              "the starts left from a round and a whole round of blocks fit the queue");
+inline int32_t analizza_corsie(const via_corsie &via, const char **t, const char *fine, float *v, int32_t m)
+{
+    if (m <= 0)
+        return 0;
+    const char *p = *t;
+    while (spazio(*p))
+        p++;
+    const char *coda[coda_max];
+    int n = 0;
+    const char *b = p;
+    uint64_t pieno_prima = 0;
+    int32_t c = 0;
+    while (c + corsie <= m) {
+        n = via.giro(&b, fine, &pieno_prima, coda, n);
+        // The fours that start before coda[n - corsie], and no more than m - c tokens.
+        int fino = std::min(n - corsie, int(std::min<int32_t>(m - c - corsie + 1, coda_max)));
+        if (fino <= 0)
+            break;
+        int i = 0;
+        while (true) {
+            int presi = via.quattro_a_quattro(coda + i, fino - i, v + c);
+            i += presi;
+            c += presi;
+            if (i >= fino)
+                break;
+            // A four not all taken: each of its lanes in turn.
+            presi = via.uno_a_uno(coda + i, v + c);
+            if (presi < corsie) {
+                *t = coda[i + presi];
+                return c + presi;
+            }
+            i += corsie;
+            c += corsie;
+        }
+        // The starts not yet parsed go to the front.
+        for (int k = i; k < n; k++)
+            coda[k - i] = coda[k];
+        n -= i;
+    }
+    if (n > 0)
+        p = coda[0];
+    int32_t resto = analizza_fila(&p, v + c, m - c);
+    *t = p;
+    return c + resto;
+}
+
+#endif
