@@ -24,6 +24,16 @@
 #define INC_VETT_AVX512 0
 #endif
 
+// AVX2 with FMA, BMI1, BMI2, LZCNT and POPCNT, above x86-64's SSE2 baseline: each routine that
+// uses it is compiled with this attribute alone, and is called only where the processor allows
+// it (cpu.h). INC_VETT_NO_AVX2 builds without them.
+#if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX2)
+#define INC_VETT_AVX2 1
+#define INC_VETT_AVX2_TARGET __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,popcnt")))
+#else
+#define INC_VETT_AVX2 0
+#endif
+
 #if INC_VETT_SSE2
 // The low 64-bit lane of x: one move on x86-64; through memory on 32-bit x86, which has no
 // 64-bit general register to move it to.
