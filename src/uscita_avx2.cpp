@@ -224,15 +224,20 @@ INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline testi_x8 componi_x8(c
 
 // A long integer's limbs: four of eight digits in a register, below 10^32, and the fifth on its
 // own, which is no more than what limb 3 carries (2^e itself, 2^104 at the most, is below 10^32)
-// and stays below 10^7 (2^128 / 10^32 < 3.5 * 10^6).
+// and has the seven digits at the most that the largest float has above 10^32.
 constexpr size_t limbi_qui = quartetto;
 constexpr u128 dieci_32 = u128(cento_milioni) * cento_milioni * cento_milioni * cento_milioni;
-static_assert(limbi_qui + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 &&
-              (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < 10000000);
+constexpr size_t quinto_cifre = cifre_grandi[esp_grande_max].n - limbi_qui * parola_n;
+static_assert(limbi_qui + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 && quinto_cifre == 7 &&
+              (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < dieci_alla(quinto_cifre));
+// The lowest 64-bit lane, as _mm256_blend_pd takes it, and a permute of the lanes one up.
+constexpr int corsia_0 = 1;
+constexpr int su_di_uno = _MM_SHUFFLE(2, 1, 0, 3);
 
 // The order in which a long integer's limbs are stored, by its top limb t: limbs t - 1 to 0 in
-// the first words, which follow the top limb's digits, and below the fifth limb t in the last
-// word, whence it is taken; as the 32-bit lanes that _mm256_permutevar8x32_epi32 takes.
+// the first words, which follow the top limb's digits, and limb t, where the register holds it,
+// in the last word, whence it is taken; as the 32-bit lanes that _mm256_permutevar8x32_epi32
+// takes.
 struct ordine_limbi {
     alignas(32) int32_t corsia[2 * limbi_qui];
 };
@@ -256,7 +261,7 @@ constexpr std::array<ordine_limbi, limbi> ordini = ordini_per_limbo();
 // A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
 // text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
 // rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
-static_assert(1 + 7 + limbi_qui * parola_n + parola_n <= lungo_n,
+static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
               "the sign, the fifth limb's seven digits, four limbs and the end");
 INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *intero_a(char *p, uint32_t b)
 {
@@ -272,13 +277,13 @@ INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *intero_a(char *
     const __m256d x = _mm256_mul_pd(_mm256_set1_pd(mantissa), p2);
     const __m256d q = _mm256_sub_pd(quoziente(x, cento_milioni, cento_milionesimo), ogni_pd(due_52_e_mezzo));
     __m256d l = _mm256_add_pd(_mm256_fnmadd_pd(q, dieci8, x),
-                              _mm256_blend_pd(_mm256_permute4x64_pd(q, _MM_SHUFFLE(2, 1, 0, 3)),
-                                              _mm256_setzero_pd(), 1)); // q one limb up
+                              _mm256_blend_pd(_mm256_permute4x64_pd(q, su_di_uno), _mm256_setzero_pd(),
+                                              corsia_0)); // q one limb up
     // Below 10^8 + 2^24: one carry of 1 at the most, then none unless it met 99999999.
     const __m256d riporto = _mm256_and_pd(_mm256_cmp_pd(l, dieci8, _CMP_GE_OQ), ogni_pd(1));
     l = _mm256_fnmadd_pd(riporto, dieci8, l);
     l = _mm256_add_pd(
-        l, _mm256_blend_pd(_mm256_permute4x64_pd(riporto, _MM_SHUFFLE(2, 1, 0, 3)), _mm256_setzero_pd(), 1));
+        l, _mm256_blend_pd(_mm256_permute4x64_pd(riporto, su_di_uno), _mm256_setzero_pd(), corsia_0));
     if (_mm256_movemask_pd(_mm256_cmp_pd(l, dieci8, _CMP_GE_OQ)))
         return nullptr;
     // The limbs' digits; the top limb's t digits first, with the sign in front, then the limbs
@@ -290,7 +295,8 @@ INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *intero_a(char *
         cifre, _mm256_load_si256(reinterpret_cast<const __m256i *>(ordini[alto].corsia)));
     uint64_t cima = uint64_t(_mm256_extract_epi64(ordinate, limbi_qui - 1));
     if (alto == limbi_qui) // the fifth limb: what limb 3 carries
-        cima = otto_cifre(uint32_t(_mm256_cvtsd_f64(_mm256_permute4x64_pd(_mm256_add_pd(q, riporto), 3))));
+        cima = otto_cifre(uint32_t(
+            _mm256_cvtsd_f64(_mm256_permute4x64_pd(_mm256_add_pd(q, riporto), _MM_SHUFFLE(0, 0, 0, 3)))));
     const uint64_t coda =
         uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
     *p = '-';
