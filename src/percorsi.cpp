@@ -5,6 +5,7 @@
 #include "fila_avx2.h"
 #include "fila_avx512.h"
 #include "simd.h"
+#include "uscita_avx2.h"
 #include "uscita_avx512.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ const percorso percorsi[] = {
      .costruito = INC_VETT_AVX2,
      .permesso = cpu_avx2,
      .fila = analizza_fila_avx2,
-     .risultati = nessun_blocco},
+     .risultati = scrivi_risultati_avx2},
     {.nome = INC_VETT_SSE2 ? "SSE2" : "portable",
      .costruito = true,
      .permesso = sempre,

@@ -1,0 +1,389 @@
+#include "uscita_avx2.h"
+
+#include "simd.h"
+
+#if INC_VETT_AVX2
+#include "blocco_risultati.h"
+#include "decina.h"
+#include "formato.h"
+#include "reale.h"
+#include "testi.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <immintrin.h>
+
+namespace {
+
+// Eight values a block, four to a register of doubles: a block is two quartets.
+constexpr int quartetto = 4;
+static_assert(2 * quartetto == blocco);
+
+// What a line touches at the most: its head, then the value's lane, a long integer's text (its
+// sign, the top limb's word, then a register of limbs whose last word its end overwrites) or
+// scrivi_f's budget and the end.
+constexpr size_t lungo_n = std::max(1 + parola_n + sizeof(__m256i), size_t(f_max) + 1);
+static_assert(corsia_n <= lungo_n);
+constexpr size_t riga_max = riga16_n + lungo_n;
+constexpr size_t blocco_max = blocco * riga_max;
+static_assert(blocco_max <= blocchi_cap);
+
+// From 2^52 to 2^53 the doubles are the integers, one a unit: adding 2^52 to a value in
+// [0, 2^52) rounds it to an integer, to nearest and half to even as printf rounds, and leaves
+// that integer in the low bits of the sum's bits. 1.5 * 2^52 does the same for a value in
+// (-2^51, 2^51), so that one just below 0 rounds to 0.
+constexpr double due_52 = 0x1p52;
+constexpr double due_52_e_mezzo = 0x1.8p52;
+static_assert(std::bit_cast<uint64_t>(due_52) == uint64_t(doppio_esp_bias + doppio_frazione_bit)
+                                                     << doppio_frazione_bit);
+
+// The exact floor by FMA: for integers x in [0, x_max] and an even d, q = floor(x / d) is
+// (x - (d - 1) / 2) / d rounded to nearest, whose fraction stays within 1/2 - 1/(2d) of 0.
+// With inv, 1/d as a double, the product's error is below (x_max + d) * |inv - 1/d|; while that
+// stays below 1/(2d), one FMA of (x - (d - 1) / 2) * inv + 1.5 * 2^52 rounds to 1.5 * 2^52 + q.
+// x - (d - 1) / 2, a half-integer below 2^51, is exact. True where inv = c / 2^s, c of 53
+// bits, has 2 (x_max + d) |c d - 2^s| < 2^s.
+constexpr bool reciproco_esatto(double inv, uint64_t d, uint64_t x_max)
+{
+    const uint64_t bit = std::bit_cast<uint64_t>(inv);
+    const int s = doppio_esp_bias + doppio_frazione_bit - int(bit >> doppio_frazione_bit);
+    const u128 c = (bit & ((UINT64_C(1) << doppio_frazione_bit) - 1)) | UINT64_C(1) << doppio_frazione_bit;
+    const u128 due_s = u128(1) << s, cd = c * d;
+    const u128 scarto = cd > due_s ? cd - due_s : due_s - cd;
+    return d % 2 == 0 && x_max < UINT64_C(1) << 51 && 2 * u128(x_max + d) * scarto < due_s;
+}
+
+// The millionths of a value below 2^23: at most 2^23 * 10^6 once rounded, below 2^52, so the
+// FMA |x| * 10^6 + 2^52 rounds them once, as printf does, from the exact product.
+constexpr uint64_t milionesimi_max = uint64_t(UINT32_C(1) << frazione_bit) * milione;
+constexpr double milionesimo = 1e-6;
+static_assert(milionesimi_max < UINT64_C(1) << 52 && reciproco_esatto(milionesimo, milione, milionesimi_max));
+
+// A limb of a long integer, m * 2^e's limb of 2^e times m < 2^24, is below 10^8 * 2^24 < 2^51:
+// exact in a double, and split at 10^8 by the same floor.
+constexpr uint64_t limbo_max = uint64_t(cento_milioni - 1) * ((UINT64_C(1) << mantissa_bit) - 1);
+constexpr double cento_milionesimo = 1e-8;
+static_assert(reciproco_esatto(cento_milionesimo, cento_milioni, limbo_max));
+
+// x, which GCC can no longer see as a constant. GCC builds a constant vector afresh at each use,
+// up to three instructions from a general register where a memory operand takes none, and turns
+// a multiplication by a constant into shifts and adds, four steps one after the other where
+// vpmullw takes one; through this a constant is made once, before the loop, and kept aside.
+INC_VETT_AVX2_TARGET __m256i opaco(__m256i x)
+{
+    __asm__("" : "+x"(x));
+    return x;
+}
+INC_VETT_AVX2_TARGET __m256d opaco(__m256d x)
+{
+    __asm__("" : "+x"(x));
+    return x;
+}
+
+// Bytes to bits: a shift by 3.
+constexpr int bit_byte_log = 3;
+static_assert(1 << bit_byte_log == CHAR_BIT);
+
+// c in every lane, made once.
+INC_VETT_AVX2_TARGET __m256d ogni_pd(double c) { return opaco(_mm256_set1_pd(c)); }
+
+// floor(x / d), x and d as reciproco_esatto has them, as 1.5 * 2^52 + q.
+INC_VETT_AVX2_TARGET __m256d quoziente(__m256d x, double d, double inv)
+{
+    return _mm256_fmadd_pd(_mm256_sub_pd(x, ogni_pd((d - 1) / 2)), ogni_pd(inv), ogni_pd(due_52_e_mezzo));
+}
+
+// The eight digits of each 64-bit lane's value below 10^8, one a byte, the first the lowest and
+// not yet ASCII: the steps of due_volte_otto_cifre (formato.h) on four lanes. Only the low 32
+// bits of a lane are read, so a double's bits above an integer added to 2^52 may stay.
+INC_VETT_AVX2_TARGET __m256i cifre_x4(__m256i x)
+{
+    const __m256i alte = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(109951163)), 40);
+    const __m256i basse = _mm256_sub_epi64(x, _mm256_mul_epu32(alte, _mm256_set1_epi64x(10000)));
+    const __m256i meta = _mm256_or_si256(alte, _mm256_slli_epi64(basse, 32)); // 32-bit lanes < 10^4
+    const __m256i cento = opaco(_mm256_set1_epi16(100)), dieci = opaco(_mm256_set1_epi16(10));
+    const __m256i c = _mm256_srli_epi16(_mm256_mulhi_epu16(meta, opaco(_mm256_set1_epi16(5243))), 3);
+    const __m256i r = _mm256_sub_epi16(meta, _mm256_mullo_epi16(c, cento));
+    const __m256i coppie = _mm256_or_si256(c, _mm256_slli_epi32(r, 16)); // 16-bit lanes < 100
+    const __m256i d = _mm256_mulhi_epu16(coppie, opaco(_mm256_set1_epi16(6554)));
+    const __m256i u = _mm256_sub_epi16(coppie, _mm256_mullo_epi16(d, dieci));
+    return _mm256_or_si256(d, _mm256_slli_epi16(u, 8));
+}
+
+// A quartet's values as the steps in doubles leave them, each in a 64-bit lane: their bits, their
+// units in the low 32 bits of unita, and ten times their decimals in the low 32 bits of dieci_f.
+struct quartetto_d {
+    __m256i b, unita, dieci_f;
+};
+
+INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline quartetto_d milionesimi_x4(__m128 f)
+{
+    const __m256d x = _mm256_cvtps_pd(f); // exact
+    // As scrivi_f: the millionths of |x|, rounded half to even, then its units by the exact
+    // floor and the decimals that remain.
+    const __m256d assoluto = _mm256_andnot_pd(ogni_pd(-0.0), x);
+    const __m256d mil =
+        _mm256_sub_pd(_mm256_fmadd_pd(assoluto, ogni_pd(milione), ogni_pd(due_52)), ogni_pd(due_52));
+    const __m256d unita_b = quoziente(mil, milione, milionesimo);
+    const __m256d unita = _mm256_sub_pd(unita_b, ogni_pd(due_52_e_mezzo));
+    const __m256d frazione = _mm256_fnmadd_pd(unita, ogni_pd(milione), mil);
+    return {.b = _mm256_castpd_si256(x),
+            .unita = _mm256_castpd_si256(unita_b),
+            .dieci_f = _mm256_castpd_si256(_mm256_fmadd_pd(frazione, ogni_pd(10), ogni_pd(due_52)))};
+}
+
+// Four values' texts: the lanes of pari hold those of the quartet's elements 0 and 2, of
+// dispari 1 and 3.
+struct testi_x4 {
+    __m256i pari, dispari;
+};
+
+// The texts of quartet q, from davanti, 8 * (7 - n) for its n digits of units, in its 64-bit
+// lanes, and the byte where each text starts in byte `primo` of each 64-bit lane of inizio.
+INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline testi_x4
+testi_da(const quartetto_d &q, __m256i davanti, __m256i inizio, char primo)
+{
+    // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
+    // value is negative (the units have seven digits at the most, so that byte exists).
+    __m256i parte_u = _mm256_add_epi64(cifre_x4(q.unita), opaco(_mm256_set1_epi8('0')));
+    const __m256i negativi = _mm256_cmpgt_epi64(_mm256_setzero_si256(), q.b);
+    parte_u = _mm256_sub_epi64(
+        parte_u,
+        _mm256_and_si256(negativi, _mm256_sllv_epi64(opaco(_mm256_set1_epi64x('0' - '-')), davanti)));
+    // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
+    const uint64_t punto_e_fine = uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) |
+                                  (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
+    const __m256i parte_f = _mm256_add_epi64(cifre_x4(q.dieci_f),
+                                             opaco(_mm256_set1_epi64x(static_cast<long long>(punto_e_fine))));
+
+    // A lane is the units' word then the decimals' word; its text starts at byte 8 - n, or one
+    // earlier for the sign: each output byte j takes source byte j + 8 - n - sign.
+    const __m256i passi = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3,
+                                           4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i basse = _mm256_shuffle_epi8(inizio, opaco(_mm256_set1_epi8(primo))); // each pair's first
+    const __m256i alte =
+        _mm256_shuffle_epi8(inizio, opaco(_mm256_set1_epi8(char(primo + parola_n)))); // its second
+    return {.pari =
+                _mm256_shuffle_epi8(_mm256_unpacklo_epi64(parte_u, parte_f), _mm256_add_epi8(basse, passi)),
+            .dispari =
+                _mm256_shuffle_epi8(_mm256_unpackhi_epi64(parte_u, parte_f), _mm256_add_epi8(alte, passi))};
+}
+
+// Eight values' texts: pari and dispari of each quartet as testi_da has them; each value's
+// length, end included, in a byte of lunghezze, element 0 the lowest; the elements that are not
+// short values, whose lanes are void, as bits of grandi.
+struct testi_x8 {
+    testi_x4 q[2];
+    uint64_t lunghezze;
+    unsigned grandi;
+};
+
+INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline testi_x8 componi_x8(const float *v)
+{
+    const __m256 f = _mm256_loadu_ps(v);
+    // From 2^23 on a float is an integer, and its bits without the sign are at least these.
+    const __m256i senza_segno = _mm256_and_si256(_mm256_castps_si256(f), opaco(_mm256_set1_epi32(INT32_MAX)));
+    const __m256i grandi =
+        _mm256_cmpgt_epi32(senza_segno, opaco(_mm256_set1_epi32(int(esp_intero << frazione_bit) - 1)));
+    const quartetto_d a = milionesimi_x4(_mm256_castps256_ps128(f)),
+                      b = milionesimi_x4(_mm256_extractf128_ps(f, 1));
+
+    // How many digits the units have, from compares, as scrivi_f counts them: the eight side by
+    // side in 32-bit lanes, a's in the low half of each 64-bit lane and b's in the high one (a0 b0
+    // a1 b1 | a2 b2 a3 b3), and their signs likewise.
+    constexpr int dispari_32 = 0xaa; // the odd 32-bit lanes, from the second operand
+    const __m256i unita = _mm256_blend_epi32(a.unita, _mm256_slli_epi64(b.unita, 32), dispari_32);
+    __m256i n = opaco(_mm256_set1_epi32(1));
+    for (uint64_t soglia : soglie_intere)
+        n = _mm256_sub_epi32(n,
+                             _mm256_cmpgt_epi32(unita, opaco(_mm256_set1_epi32(int(soglia / milione) - 1))));
+    const __m256i segno = _mm256_srli_epi32(
+        _mm256_permutevar8x32_epi32(_mm256_castps_si256(f), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)),
+        segno_bit);
+    // Where the units' word has the byte before its digits, in bits, and where a text starts.
+    const __m256i davanti =
+        _mm256_slli_epi32(_mm256_sub_epi32(opaco(_mm256_set1_epi32(parola_n - 1)), n), bit_byte_log);
+    const __m256i inizio = _mm256_sub_epi32(_mm256_sub_epi32(opaco(_mm256_set1_epi32(parola_n)), n), segno);
+    const __m256i lun =
+        _mm256_add_epi32(_mm256_add_epi32(n, segno), opaco(_mm256_set1_epi32(1 + 1 + decimali)));
+
+    const testi_x4 testi_a =
+        testi_da(a, _mm256_and_si256(davanti, opaco(_mm256_set1_epi64x(UINT32_MAX))), inizio, 0);
+    const testi_x4 testi_b = testi_da(b, _mm256_srli_epi64(davanti, 32), inizio, sizeof(uint32_t));
+    // The lengths, one a byte: each 128-bit half's gathered into its place of the low word, then
+    // the halves joined.
+    const __m256i raccolte = _mm256_shuffle_epi8(
+        lun, _mm256_setr_epi8(0, 8, -1, -1, 4, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, //
+                              -1, -1, 0, 8, -1, -1, 4, 12, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m128i lunghezze =
+        _mm_or_si128(_mm256_castsi256_si128(raccolte), _mm256_extracti128_si256(raccolte, 1));
+    return {.q = {testi_a, testi_b},
+            .lunghezze = uint64_t(_mm_cvtsi128_si64(lunghezze)),
+            .grandi = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(grandi)))};
+}
+
+// A long integer's limbs: four of eight digits in a register, below 10^32, and the fifth on its
+// own, which is no more than what limb 3 carries (2^e itself, 2^104 at the most, is below 10^32)
+// and has the seven digits at the most that the largest float has above 10^32.
+constexpr size_t limbi_qui = quartetto;
+constexpr u128 dieci_32 = u128(cento_milioni) * cento_milioni * cento_milioni * cento_milioni;
+constexpr size_t quinto_cifre = cifre_grandi[esp_grande_max].n - limbi_qui * parola_n;
+static_assert(limbi_qui + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 && quinto_cifre == 7 &&
+              (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < dieci_alla(quinto_cifre));
+// The lowest 64-bit lane, as _mm256_blend_pd takes it, and a permute of the lanes one up.
+constexpr int corsia_0 = 1;
+constexpr int su_di_uno = _MM_SHUFFLE(2, 1, 0, 3);
+
+// The order in which a long integer's limbs are stored, by its top limb t: limbs t - 1 to 0 in
+// the first words, which follow the top limb's digits, and limb t, where the register holds it,
+// in the last word, whence it is taken; as the 32-bit lanes that _mm256_permutevar8x32_epi32
+// takes.
+struct ordine_limbi {
+    alignas(32) int32_t corsia[2 * limbi_qui];
+};
+constexpr std::array<ordine_limbi, limbi> ordini_per_limbo()
+{
+    std::array<ordine_limbi, limbi> o{};
+    for (size_t t = 0; t < limbi; t++) {
+        for (size_t k = 0; k < t; k++) { // word k, lanes 2k and 2k + 1: limb t - 1 - k
+            o[t].corsia[2 * k] = int32_t(2 * (t - 1 - k));
+            o[t].corsia[2 * k + 1] = int32_t(2 * (t - 1 - k) + 1);
+        }
+        if (t < limbi_qui) { // the last word: limb t
+            o[t].corsia[2 * (limbi_qui - 1)] = int32_t(2 * t);
+            o[t].corsia[2 * (limbi_qui - 1) + 1] = int32_t(2 * t + 1);
+        }
+    }
+    return o;
+}
+constexpr std::array<ordine_limbi, limbi> ordini = ordini_per_limbo();
+
+// A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
+// text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
+// rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
+static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
+              "the sign, the fifth limb's seven digits, four limbs and the end");
+INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *intero_a(char *p, uint32_t b)
+{
+    const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
+    const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
+    const cifre_intere c = cifre_grandi[esp - esp_intero];
+    const uint32_t n = c.n + (mantissa >= c.soglia);
+    // The limbs of m * 2^e: each limb of 2^e times m, exact, split at 10^8, and each quotient
+    // carried into the next limb.
+    const __m256d dieci8 = ogni_pd(cento_milioni);
+    const __m256d p2 =
+        _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pot2[esp - esp_intero].data())));
+    const __m256d x = _mm256_mul_pd(_mm256_set1_pd(mantissa), p2);
+    const __m256d q = _mm256_sub_pd(quoziente(x, cento_milioni, cento_milionesimo), ogni_pd(due_52_e_mezzo));
+    __m256d l = _mm256_add_pd(_mm256_fnmadd_pd(q, dieci8, x),
+                              _mm256_blend_pd(_mm256_permute4x64_pd(q, su_di_uno), _mm256_setzero_pd(),
+                                              corsia_0)); // q one limb up
+    // Below 10^8 + 2^24: one carry of 1 at the most, then none unless it met 99999999.
+    const __m256d riporto = _mm256_and_pd(_mm256_cmp_pd(l, dieci8, _CMP_GE_OQ), ogni_pd(1));
+    l = _mm256_fnmadd_pd(riporto, dieci8, l);
+    l = _mm256_add_pd(
+        l, _mm256_blend_pd(_mm256_permute4x64_pd(riporto, su_di_uno), _mm256_setzero_pd(), corsia_0));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(l, dieci8, _CMP_GE_OQ)))
+        return nullptr;
+    // The limbs' digits; the top limb's t digits first, with the sign in front, then the limbs
+    // below it whole, then the decimals and the end over the word that follows them.
+    const __m256i cifre = _mm256_add_epi64(cifre_x4(_mm256_castpd_si256(_mm256_add_pd(l, ogni_pd(due_52)))),
+                                           opaco(_mm256_set1_epi8('0')));
+    const uint32_t alto = (n - 1) / parola_n, t = n - alto * parola_n;
+    const __m256i ordinate = _mm256_permutevar8x32_epi32(
+        cifre, _mm256_load_si256(reinterpret_cast<const __m256i *>(ordini[alto].corsia)));
+    uint64_t cima = uint64_t(_mm256_extract_epi64(ordinate, limbi_qui - 1));
+    if (alto == limbi_qui) // the fifth limb: what limb 3 carries
+        cima = otto_cifre(uint32_t(
+            _mm256_cvtsd_f64(_mm256_permute4x64_pd(_mm256_add_pd(q, riporto), _MM_SHUFFLE(0, 0, 0, 3)))));
+    const uint64_t coda =
+        uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
+    *p = '-';
+    p += segno;
+    salva_le64(p, cima >> 8 * (parola_n - t));
+    p += t;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), ordinate);
+    p += alto * parola_n;
+    salva_le64(p, coda);
+    return p + parola_n;
+}
+
+// One line. Inlined in each of a block's eight places (GCC would call it instead): then its
+// lane's length and kind are known where they were made, and the heads stay in registers.
+INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *
+riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun, bool grande, float x)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), g.testa);
+    p += g.r.n;
+    if (grande) {
+        uint32_t b;
+        memcpy(&b, &x, sizeof b);
+        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? intero_a(p, b) : nullptr;
+        if (fine) {
+            p = fine;
+        } else { // an infinity, a NaN, or a carry through eight nines
+            p = scrivi_f(p, x);
+            *p++ = risultato[ris_coda];
+        }
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), testo);
+        p += lun;
+    }
+    if (--g.resto > 0) {
+        g.testa = _mm_add_epi64(g.testa, g.passo);
+        return p;
+    }
+    avanza_entro_decina(i, uint32_t(resto_decina(i))); // the decade's last line: on to the next
+    prendi_riga(g, i);
+    return p;
+}
+
+INC_VETT_AVX2_TARGET char *blocco_a(char *p, righe &g, contatore &i, const float *v)
+{
+    const testi_x8 t = componi_x8(v);
+    const uint64_t l = t.lunghezze;
+    const unsigned q = t.grandi;
+    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[0].pari), l & 0xff, q & 1, v[0]);
+    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[0].dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
+    p = riga_a(p, g, i, _mm256_extracti128_si256(t.q[0].pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
+    p = riga_a(p, g, i, _mm256_extracti128_si256(t.q[0].dispari, 1), l >> 24 & 0xff, q >> 3 & 1, v[3]);
+    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[1].pari), l >> 32 & 0xff, q >> 4 & 1, v[4]);
+    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[1].dispari), l >> 40 & 0xff, q >> 5 & 1, v[5]);
+    p = riga_a(p, g, i, _mm256_extracti128_si256(t.q[1].pari, 1), l >> 48 & 0xff, q >> 6 & 1, v[6]);
+    return riga_a(p, g, i, _mm256_extracti128_si256(t.q[1].dispari, 1), l >> 56, q >> 7 & 1, v[7]);
+}
+} // namespace
+
+INC_VETT_AVX2_TARGET int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i)
+{
+    if (i.valore >= indice_limite)
+        return 0;
+    // The blocks whose indices all stay below the limit.
+    const int32_t fatti = std::min(n, int32_t(indice_limite - i.valore)) / blocco * blocco;
+    char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
+    righe g;
+    prendi_riga(g, i);
+    for (int32_t k = 0; k < fatti; k += blocco) {
+        if (p > lim) {
+            conferma(out, p);
+            if (!svuota(out))
+                return n; // nothing more can reach the output
+            p = out.buf;
+        }
+        p = blocco_a(p, g, i, v + k);
+    }
+    // The lines written in the decade that is under way.
+    int usate = resto_decina(i) - g.resto;
+    if (usate > 0)
+        avanza_entro_decina(i, uint32_t(usate));
+    conferma(out, p);
+    return fatti;
+}
+#else
+
+int32_t scrivi_risultati_avx2(scrittore &, const float *, int32_t, contatore &) { return 0; }
+
+#endif

@@ -1,0 +1,16 @@
+// The results eight at a time, with AVX2 and FMA, where cpu.h allows them: the same bytes that
+// scrivi_risultati writes, for the elements whose index stays below risultato_indice_fine
+// (risultato.h); the caller writes the rest one decade at a time. Once a write has failed,
+// nothing more is formatted. No allocation.
+#pragma once
+
+#include "indice.h"
+#include "scrittore.h"
+
+#include <cstdint>
+
+// "\nElem N: %f " for the first elements of v, N from i, in blocks of eight while N stays
+// below risultato_indice_fine (risultato.h), into a writer whose buffer holds risultati_cap
+// bytes at least; moves i past them and returns how many it wrote, or n once a write has
+// failed. Call it only on the AVX2 row (percorsi.h); builds without AVX2 write none.
+int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i);
