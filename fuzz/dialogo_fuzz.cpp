@@ -1,4 +1,5 @@
-// libFuzzer target: the whole dialogue on arbitrary input, checked against its promises.
+// libFuzzer target: the whole dialogue on arbitrary input, on every row of the table of paths
+// that runs here, checked against its promises and for the same bytes on every row.
 #include "dialogue_check.h"
 
 #include <cstdint>
@@ -7,8 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    DialogueRun r = run_dialogue(std::string(reinterpret_cast<const char *>(data), size));
-    std::string broken = check_run(r);
+    DialogueRun r;
+    std::string broken = check_paths_agree(std::string(reinterpret_cast<const char *>(data), size), &r);
+    if (broken.empty())
+        broken = check_run(r);
     if (!broken.empty()) {
         fprintf(stderr, "broken promise: %s\n", broken.c_str());
         abort();

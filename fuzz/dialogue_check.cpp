@@ -2,6 +2,7 @@
 
 #include "../tests/support.h"
 #include "dialogo.h"
+#include "percorsi.h"
 
 #include <cstring>
 #include <sys/mman.h>
@@ -64,6 +65,27 @@ DialogueRun run_dialogue(const std::string &input)
         abort();
     int status = dialogo(in, out, err);
     return {.status = status, .out = contents(out), .err = contents(err)};
+}
+
+std::string check_paths_agree(const std::string &input, DialogueRun *first)
+{
+    const percorso *chosen = percorso_scelto;
+    std::string differs;
+    bool any = false;
+    for (int k = 0; k < percorsi_n && differs.empty(); k++) {
+        const percorso &row = percorsi[k];
+        if (!row.costruito || !row.permesso())
+            continue;
+        prova_percorso(row);
+        DialogueRun r = run_dialogue(input);
+        if (!any)
+            *first = r;
+        else if (r.status != first->status || r.out != first->out || r.err != first->err)
+            differs = std::string("the ") + row.nome + " row differs from the rows above it";
+        any = true;
+    }
+    prova_percorso(*chosen);
+    return differs;
 }
 
 std::string check_run(const DialogueRun &r)

@@ -1,5 +1,5 @@
-// The fuzzer's committed inputs, replayed in every run of the suite, and the checker that
-// judges them shown to catch broken runs.
+// The fuzzer's committed inputs, replayed in every run of the suite on every row of the table of
+// paths that runs here, and the checker that judges them shown to catch broken runs.
 #include "dialogue_check.h"
 
 #include "support.h"
@@ -21,7 +21,9 @@ TEST(DialogueCheck, EveryCommittedFuzzInputKeepsThePromises)
             std::ifstream in(f.path(), std::ios::binary);
             std::stringstream s;
             s << in.rdbuf();
-            EXPECT_EQ(check_run(run_dialogue(s.str())), "");
+            DialogueRun r;
+            EXPECT_EQ(check_paths_agree(s.str(), &r), "");
+            EXPECT_EQ(check_run(r), "");
             seen++;
         }
     EXPECT_GT(seen, 0) << "no committed inputs found";
