@@ -15,7 +15,7 @@ int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t
     size_t capienza = (out.cap - out.len) / richiesta_max;
     const char *dove = in.buf + in.pos;
     int32_t quanti = int32_t(std::min(size_t(m), capienza));
-    // On the chosen row (percorsi.h): four at a time where the processor has AVX-512.
+    // On the chosen row (percorsi.h): four at a time where the processor has AVX-512 or AVX2.
     int32_t presi = percorso_scelto->fila(&dove, in.buf + in.len, v, quanti);
     consuma(in, dove);
     scrivi_richieste(out, i, presi);

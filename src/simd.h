@@ -1,7 +1,8 @@
 // Which vector instructions this build uses, decided here alone: SSE2 where the target has it
 // (every x86-64, and 32-bit x86 built with -msse2) unless INC_VETT_PORTABLE asks for the
-// portable path; every SSE2 routine has its portable twin beside it. On x86-64, AVX-512 routines
-// too, compiled for that target alone and run only where cpu.h says so. No allocation.
+// portable path; every SSE2 routine has its portable twin beside it. On x86-64, AVX-512 and AVX2
+// routines too, each compiled for its target alone and run only where cpu.h says so. No
+// allocation.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@
 #endif
 
 // AVX2 with FMA, BMI1, BMI2, LZCNT and POPCNT, above x86-64's SSE2 baseline: each routine that
-// uses it is compiled with this attribute alone, and is called only where the processor allows
-// it (cpu.h). INC_VETT_NO_AVX2 builds without them.
+// uses it is compiled with this attribute alone, and is called only through the AVX2 row, which
+// the program takes where the processor allows it and not AVX-512. INC_VETT_NO_AVX2 builds
+// without them.
 #if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX2)
 #define INC_VETT_AVX2 1
 #define INC_VETT_AVX2_TARGET __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,popcnt")))
