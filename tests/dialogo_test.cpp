@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -861,6 +862,90 @@ void expect_session(const std::string &where, const std::string &session, const 
     std::string shown;
     EXPECT_EQ(type_at_terminal(steps, &shown), 0);
     EXPECT_EQ(shown, want);
+}
+
+// The README's example from a script: the shell's line, run with the built program in place of
+// its name, prints what the README shows after it; a last line that ends in "$" ends with no
+// newline, the shell's prompt standing there.
+TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
+{
+    std::vector<std::string> lines =
+        lines_of(block_after(read_source_file("README.md"), "\n## Input\n", "```", "```"));
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_TRUE(lines[0].starts_with("$ ")) << lines[0];
+    std::string line = lines[0].substr(2), program;
+    for (const std::string &word : command())
+        program += (program.empty() ? "" : " ") + word;
+    size_t name = line.find("| inc_vett");
+    ASSERT_NE(name, std::string::npos) << line;
+    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    std::string want;
+    for (size_t i = 1; i < lines.size(); i++)
+        want += lines[i] + "\n";
+    ASSERT_TRUE(want.ends_with("$\n")) << want;
+    want.resize(want.size() - 2);
+    Result r = run("", {.argv = {"/bin/sh", "-c", line}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, want) << line;
+    EXPECT_EQ(r.err, "");
+}
+
+// The README's table of speed is the chart's data, row for row and figure for figure, as
+// bench/run --chart wrote it to bench/speed.dat.
+TEST(Documents, TheReadmeSpeedTableIsTheChartsData)
+{
+    std::string readme = read_source_file("README.md");
+    size_t at = readme.find("\n<!-- speed.dat -->\n");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::string> rows, want;
+    bool table = false;
+    for (const std::string &line : lines_of(readme.substr(at + 1))) {
+        if (line.starts_with("| ")) {
+            table = true;
+            if (!line.starts_with("| build |"))
+                rows.push_back(line);
+        } else if (table && !line.starts_with("|---")) {
+            break;
+        }
+    }
+    for (std::string line : lines_of(read_source_file("bench/speed.dat"))) {
+        if (line.starts_with("#"))
+            continue;
+        std::erase(line, '"');
+        for (size_t tab; (tab = line.find('\t')) != std::string::npos;)
+            line.replace(tab, 1, " | ");
+        want.push_back("| " + line + " |");
+    }
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(rows, want);
+}
+
+// No document says how many tests there are or how many skip: such a count goes stale unseen.
+TEST(Documents, NoDocumentCountsTheTests)
+{
+    const std::regex count(R"(\b(\d+|one|two|three|four|five|six|seven|eight|nine|ten)( [a-z-]+)? tests?\b|)"
+                           R"(\bskip(ped|s)? \d)",
+                           std::regex::icase);
+    for (const char *name : {"README.md", "HACKING.md", "NEWS.md", "inc_vett.1"}) {
+        SCOPED_TRACE(name);
+        std::string text = read_source_file(name);
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(text, m, count)) << m.str();
+    }
+}
+
+// The README and the developer's guide keep to lines of at most 100 characters.
+TEST(Documents, NoLineIsOver100Characters)
+{
+    for (const char *name : {"README.md", "HACKING.md"}) {
+        std::vector<std::string> lines = lines_of(read_source_file(name));
+        for (size_t i = 0; i < lines.size(); i++) {
+            size_t chars = 0;
+            for (char c : lines[i])
+                chars += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+            EXPECT_LE(chars, 100u) << name << ":" << i + 1;
+        }
+    }
 }
 
 // The text of a manual page's no-fill block as it reads, for the escapes it uses.
