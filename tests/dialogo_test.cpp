@@ -864,6 +864,22 @@ void expect_session(const std::string &where, const std::string &session, const 
     EXPECT_EQ(shown, want);
 }
 
+// The command on the README's first screen is the one its install section gives (which CI runs
+// in a fresh root), and its session starts the program as that command does.
+TEST(Documents, TheReadmeStartsTheProgramAsItsInstallSectionDoes)
+{
+    std::string readme = read_source_file("README.md");
+    auto command_after = [&](const std::string &from) {
+        size_t at = readme.find(from);
+        at = at == std::string::npos ? at : readme.find("\n    ", at);
+        return at == std::string::npos ? "" : readme.substr(at + 5, readme.find('\n', at + 1) - at - 5);
+    };
+    std::string first = command_after("# inc_vett\n");
+    EXPECT_LT(readme.find(first), readme.find("\n## A session\n"));
+    EXPECT_EQ(first, command_after("\n<!-- readme-install: run -->\n"));
+    EXPECT_TRUE(first.ends_with(" && build/release/inc_vett")) << first;
+}
+
 // The README's example from a script: the shell's line, run with the built program in place of
 // its name, prints what the README shows after it; a last line that ends in "$" ends with no
 // newline, the shell's prompt standing there.
