@@ -1,6 +1,7 @@
 // The built program end to end: real processes, real pipes, a real pseudo-terminal, and
 // the bytes they produce.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -936,18 +936,53 @@ TEST(Documents, TheReadmeSpeedTableIsTheChartsData)
     EXPECT_EQ(rows, want);
 }
 
+// Where a text says how many tests there are or how many skip, the words that say it: a number,
+// in digits or in words, before "test" or "tests" with at most one word between, or digits
+// after "skip", "skips" or "skipped". A path or a setting (build/test/..., X=1) is one word.
+std::string test_count_in(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/=", c)) {
+            word += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    auto digits = [](const std::string &w) {
+        return std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    auto number = [&](const std::string &w) {
+        for (const char *n : {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"})
+            if (w == n)
+                return true;
+        return digits(w);
+    };
+    for (size_t i = 0; i < words.size(); i++) {
+        if (words[i] == "test" || words[i] == "tests") {
+            if (i >= 1 && number(words[i - 1]))
+                return words[i - 1] + " " + words[i];
+            if (i >= 2 && number(words[i - 2]))
+                return words[i - 2] + " " + words[i - 1] + " " + words[i];
+        }
+        if ((words[i] == "skip" || words[i] == "skips" || words[i] == "skipped") && i + 1 < words.size() &&
+            digits(words[i + 1]))
+            return words[i] + " " + words[i + 1];
+    }
+    return "";
+}
+
 // No document says how many tests there are or how many skip: such a count goes stale unseen.
 TEST(Documents, NoDocumentCountsTheTests)
 {
-    const std::regex count(R"(\b(\d+|one|two|three|four|five|six|seven|eight|nine|ten)( [a-z-]+)? tests?\b|)"
-                           R"(\bskip(ped|s)? \d)",
-                           std::regex::icase);
-    for (const char *name : {"README.md", "HACKING.md", "NEWS.md", "inc_vett.1"}) {
-        SCOPED_TRACE(name);
-        std::string text = read_source_file(name);
-        std::smatch m;
-        EXPECT_FALSE(std::regex_search(text, m, count)) << m.str();
-    }
+    for (const char *name : {"README.md", "HACKING.md", "NEWS.md", "inc_vett.1"})
+        EXPECT_EQ(test_count_in(read_source_file(name)), "") << name;
+    // The check itself, on counts as the documents once stated them.
+    for (const char *count : {"Two tests say `Skipped`", "49 tests each then, 52 now",
+                              "Four end-to-end tests measure", "one more test skips", "skipped 3"})
+        EXPECT_NE(test_count_in(count), "") << count;
 }
 
 // The README and the developer's guide keep to lines of at most 100 characters.
