@@ -78,12 +78,70 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+
+// The chart's data: for each named program, ns a number at n, the fastest of its runs, to
+// /dev/null, to a file and through a pipe; the programs run in turn, as in the table, each
+// round starting one program further on, so that none always follows the same one.
+int chart(const std::string &data, const std::string &dir, long n, const std::vector<std::string> &progs)
+{
+    std::string in = dir + "/input-" + std::to_string(n) + ".txt";
+    generate(in, n);
+    const size_t k = progs.size() / 2;
+    std::vector<std::vector<double>> to_null(k), to_file(k), to_pipe(k);
+    const int reps = n >= 10000000 ? 7 : 15;
+    std::string first = dir + "/out-0.txt";
+    for (size_t p = 0; p < k; p++) { // warm the page cache, and every output the same bytes
+        std::string out = dir + "/out-" + std::to_string(p) + ".txt";
+        run(progs[2 * p + 1], in, out);
+        if (!same_file(first, out)) {
+            fprintf(stderr, "%s: not the same output as %s\n", progs[2 * p].c_str(), progs[0].c_str());
+            return 1;
+        }
+    }
+    for (int r = 0; r < reps; r++)
+        for (size_t q = 0; q < k; q++) { // each round starts with the next program
+            const size_t p = (q + size_t(r)) % k;
+            const std::string &prog = progs[2 * p + 1];
+            to_null[p].push_back(run(prog, in, "/dev/null").seconds);
+            to_file[p].push_back(run(prog, in, dir + "/out-" + std::to_string(p) + ".txt").seconds);
+            to_pipe[p].push_back(run(prog, in, "").seconds);
+        }
+    FILE *f = fopen(data.c_str(), "w");
+    if (!f) {
+        perror(data.c_str());
+        return 1;
+    }
+    fprintf(f, "# ns a number at N = %ld, fastest of %d runs in turn; written by bench/run --chart\n", n,
+            reps);
+    fprintf(f, "# build\t/dev/null\ta file\ta pipe\n");
+    for (size_t p = 0; p < k; p++) {
+        const double ns = 1e9 / double(n);
+        fprintf(f, "\"%s\"\t%.1f\t%.1f\t%.1f\n", progs[2 * p].c_str(), fastest(to_null[p]) * ns,
+                fastest(to_file[p]) * ns, fastest(to_pipe[p]) * ns);
+        unlink((dir + "/out-" + std::to_string(p) + ".txt").c_str());
+    }
+    fclose(f);
+    unlink(in.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // bench --input FILE N: the input of N numbers alone, for timing a program by hand.
+    if (argc == 4 && strcmp(argv[1], "--input") == 0) {
+        generate(argv[2], atol(argv[3]));
+        return 0;
+    }
+    // bench --chart DATA WORKDIR N NAME PROGRAM [NAME PROGRAM...]
+    if (argc >= 7 && argc % 2 == 1 && strcmp(argv[1], "--chart") == 0)
+        return chart(argv[2], argv[3], atol(argv[4]), std::vector<std::string>(argv + 5, argv + argc));
     if (argc < 5) {
-        fprintf(stderr, "usage: bench OURS FAST_FLOAT_VARIANT STDIO WORKDIR [N...]\n");
+        fprintf(stderr, "usage: bench OURS FAST_FLOAT_VARIANT STDIO WORKDIR [N...]\n"
+                        "       bench --chart DATA WORKDIR N NAME PROGRAM [NAME PROGRAM...]\n"
+                        "       bench --input FILE N\n");
         return 2;
     }
     std::string ours = argv[1], ff = argv[2], ref = argv[3], dir = argv[4];

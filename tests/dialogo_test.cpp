@@ -1,6 +1,7 @@
 // The built program end to end: real processes, real pipes, a real pseudo-terminal, and
 // the bytes they produce.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -982,6 +983,141 @@ void expect_session(const std::string &where, const std::string &session, const 
     EXPECT_EQ(shown, want);
 }
 
+// The command on the README's first screen is the one its install section gives (which CI runs
+// in a fresh root), and its session starts the program as that command does.
+TEST(Documents, TheReadmeStartsTheProgramAsItsInstallSectionDoes)
+{
+    std::string readme = read_source_file("README.md");
+    auto command_after = [&](const std::string &from) {
+        size_t at = readme.find(from);
+        at = at == std::string::npos ? at : readme.find("\n    ", at);
+        return at == std::string::npos ? "" : readme.substr(at + 5, readme.find('\n', at + 1) - at - 5);
+    };
+    std::string first = command_after("# inc_vett\n");
+    EXPECT_LT(readme.find(first), readme.find("\n## A session\n"));
+    EXPECT_EQ(first, command_after("\n<!-- readme-install: run -->\n"));
+    EXPECT_TRUE(first.ends_with(" && build/release/inc_vett")) << first;
+}
+
+// The README's example from a script: the shell's line, run with the built program in place of
+// its name, prints what the README shows after it; a last line that ends in "$" ends with no
+// newline, the shell's prompt standing there.
+TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
+{
+    std::vector<std::string> lines =
+        lines_of(block_after(read_source_file("README.md"), "\n## Input\n", "```", "```"));
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_TRUE(lines[0].starts_with("$ ")) << lines[0];
+    std::string line = lines[0].substr(2), program;
+    for (const std::string &word : command())
+        program += (program.empty() ? "" : " ") + word;
+    size_t name = line.find("| inc_vett");
+    ASSERT_NE(name, std::string::npos) << line;
+    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    std::string want;
+    for (size_t i = 1; i < lines.size(); i++)
+        want += lines[i] + "\n";
+    ASSERT_TRUE(want.ends_with("$\n")) << want;
+    want.resize(want.size() - 2);
+    Result r = run("", {.argv = {"/bin/sh", "-c", line}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, want) << line;
+    EXPECT_EQ(r.err, "");
+}
+
+// The README's table of speed is the chart's data, row for row and figure for figure, as
+// bench/run --chart wrote it to bench/speed.dat.
+TEST(Documents, TheReadmeSpeedTableIsTheChartsData)
+{
+    std::string readme = read_source_file("README.md");
+    size_t at = readme.find("\n<!-- speed.dat -->\n");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::string> rows, want;
+    bool table = false;
+    for (const std::string &line : lines_of(readme.substr(at + 1))) {
+        if (line.starts_with("| ")) {
+            table = true;
+            if (!line.starts_with("| build |"))
+                rows.push_back(line);
+        } else if (table && !line.starts_with("|---")) {
+            break;
+        }
+    }
+    for (std::string line : lines_of(read_source_file("bench/speed.dat"))) {
+        if (line.starts_with("#"))
+            continue;
+        std::erase(line, '"');
+        for (size_t tab; (tab = line.find('\t')) != std::string::npos;)
+            line.replace(tab, 1, " | ");
+        want.push_back("| " + line + " |");
+    }
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(rows, want);
+}
+
+// Where a text says how many tests there are or how many skip, the words that say it: a number,
+// in digits or in words, before "test" or "tests" with at most one word between, or digits
+// after "skip", "skips" or "skipped". A path or a setting (build/test/..., X=1) is one word.
+std::string test_count_in(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/=", c)) {
+            word += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    auto digits = [](const std::string &w) {
+        return std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    auto number = [&](const std::string &w) {
+        for (const char *n : {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"})
+            if (w == n)
+                return true;
+        return digits(w);
+    };
+    for (size_t i = 0; i < words.size(); i++) {
+        if (words[i] == "test" || words[i] == "tests") {
+            if (i >= 1 && number(words[i - 1]))
+                return words[i - 1] + " " + words[i];
+            if (i >= 2 && number(words[i - 2]))
+                return words[i - 2] + " " + words[i - 1] + " " + words[i];
+        }
+        if ((words[i] == "skip" || words[i] == "skips" || words[i] == "skipped") && i + 1 < words.size() &&
+            digits(words[i + 1]))
+            return words[i] + " " + words[i + 1];
+    }
+    return "";
+}
+
+// No document says how many tests there are or how many skip: such a count goes stale unseen.
+TEST(Documents, NoDocumentCountsTheTests)
+{
+    for (const char *name : {"README.md", "HACKING.md", "NEWS.md", "inc_vett.1"})
+        EXPECT_EQ(test_count_in(read_source_file(name)), "") << name;
+    // The check itself, on counts as the documents once stated them.
+    for (const char *count : {"Two tests say `Skipped`", "49 tests each then, 52 now",
+                              "Four end-to-end tests measure", "one more test skips", "skipped 3"})
+        EXPECT_NE(test_count_in(count), "") << count;
+}
+
+// The README and the developer's guide keep to lines of at most 100 characters.
+TEST(Documents, NoLineIsOver100Characters)
+{
+    for (const char *name : {"README.md", "HACKING.md"}) {
+        std::vector<std::string> lines = lines_of(read_source_file(name));
+        for (size_t i = 0; i < lines.size(); i++) {
+            size_t chars = 0;
+            for (char c : lines[i])
+                chars += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+            EXPECT_LE(chars, 100u) << name << ":" << i + 1;
+        }
+    }
+}
+
 // The text of a manual page's no-fill block as it reads, for the escapes it uses.
 std::string unroff(const std::string &s)
 {
@@ -1173,7 +1309,7 @@ TEST(Documents, TheReadmeErrorsAreWhatTheProgramSays)
         {.input_cell = "an element that is not a number", .inputs = {"3 1 1,5 2"}, .n = "1"},
         {.input_cell = "standard input unreadable", .inputs = {""}, .options = {.stdin_fd = dir}},
         {.input_cell = "standard output unwritable", .inputs = {"1 1"}, .options = {.stdout_fd = full}},
-        {.input_cell = "at a terminal only: lines typed or pasted ahead of a message",
+        {.input_cell = "typed ahead at a terminal",
          .inputs = {"2\n1 x\n3\n4\n", "1\nx\n5\n"},
          .n = "2",
          .answers = {"3", "5"},
