@@ -141,10 +141,11 @@ const char *analizza_decimale(const char *p, float *v)
 #if INC_VETT_SSE2
 
 // The short forms in one pass over a window of 16 bytes, in five stages: 1 the bytes classified
-// as bit masks, 2 the places of the number's parts found from them, 3 the exponent read, 4 the
-// digits summed, 5 the product rounded (arrotonda); the AVX-512 row (fila_avx512.cpp) names
-// its stages alike, in the same order. No branch depends on how many digits each part has: such branches go
-// one way and the other as the forms of real data alternate.
+// as bit masks (classifica), 2 the places of the number's parts found from them (trova_parti),
+// 3 the exponent read, 4 the digits summed, 5 the product rounded (arrotonda); the rows of four
+// tokens at a time (fila_corsie.h) name their stages alike, in the same order. No branch
+// depends on how many digits each part has: such branches go one way and the other as the
+// forms of real data alternate.
 constexpr int finestra = 16;
 static_assert(finestra + 5 <= breve_max, "past a full window: the 'e', a sign and three exponent bytes");
 

@@ -54,7 +54,7 @@ INC_VETT_AVX2_TARGET inline uint64_t bit_spazi(const char *p)
 // Appends to coda, from its n-th place, the starts in the block at b. Returns the new n.
 INC_VETT_AVX2_TARGET inline int inizi_blocco(const char *b, uint64_t &pieno_prima, const char **coda, int n)
 {
-    return aggiungi_inizi(b, ~bit_spazi(b), pieno_prima, coda, n);
+    return aggiungi_inizi<true>(b, ~bit_spazi(b), pieno_prima, coda, n);
 }
 
 // --- Pass 2: four tokens at once ----------------------------------------------------------
@@ -72,9 +72,9 @@ INC_VETT_AVX2_TARGET inline __m256i fra(__m256i x, char lo, char ampiezza)
     return _mm256_cmpeq_epi8(_mm256_min_epu8(sopra, _mm256_set1_epi8(ampiezza)), sopra);
 }
 
-// Stage 1: the bytes by class, a compare or two each and a movemask of both registers, then
-// the parts from the masks (fila_corsie.h).
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline parti_corsie trova_parti(finestre x)
+// Stage 1: the bytes by class, a compare or two each and a movemask of both registers, for
+// the arithmetic of stage 2 (fila_corsie.h).
+[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline classi_corsie classifica(finestre x)
 {
     // 'E' | 0x20 is 'e': ASCII's letters differ from their capitals by that bit alone.
     const __m256i punto = _mm256_set1_epi8(separatore), meno = _mm256_set1_epi8('-'),
@@ -85,7 +85,7 @@ INC_VETT_AVX2_TARGET inline __m256i fra(__m256i x, char lo, char ampiezza)
     // number ends there, before the white space, and the test of the token's end fails as the
     // test of white space would.
     uint64_t spazi = unisci(byte_spazi(x.a), byte_spazi(x.b));
-    classi_corsie k = {
+    return {
         .cifre = unisci(fra(x.a, '0', 9), fra(x.b, '0', 9)),
         .punti = unisci(_mm256_cmpeq_epi8(x.a, punto), _mm256_cmpeq_epi8(x.b, punto)),
         .fini = spazi,
@@ -96,7 +96,6 @@ INC_VETT_AVX2_TARGET inline __m256i fra(__m256i x, char lo, char ampiezza)
         .e = unisci(_mm256_cmpeq_epi8(_mm256_or_si256(x.a, minuscola), e),
                     _mm256_cmpeq_epi8(_mm256_or_si256(x.b, minuscola), e)),
     };
-    return parti_dalle_classi(k);
 }
 
 // A mask's bits as bytes again: s holds masks in each 128-bit lane, their bytes 0 to 15; byte
@@ -131,61 +130,33 @@ INC_VETT_AVX2_TARGET inline __m256i somma_esponenti(__m256i c, __m256i d)
     return _mm256_sad_epu8(g, _mm256_setzero_si256());
 }
 
-// Stage 2, the digits: the places weighted by 10^(15 - i) and summed by pairs, quads and
+// Stage 3, the exponent: q = f - 16 + the exponent, f the place where the integer digits end.
+// f comes from the one-hot bit at that place, converted to a float: its exponent field is
+// 127 + f. The exponent's two digits, tens ten times over, are summed in place by a sum of
+// absolute differences against zero, then given their sign.
+// Stage 4, the digits: the places weighted by 10^(15 - i) and summed by pairs, quads and
 // eights (byte and word multiply-adds, then 32 x 32 -> 64 bits), and the two eights of each
-// lane, the decimals' factor of ten in the weights, as if each stood one place to its left,
-// so that over the point the digits are one run. The bytes that are no digit of the number
-// weigh 0, so they need no mask of their own. The sum, w, is the number times 10^(16 - f),
-// with f the place where the integer digits end; it is below 10^17, since a pair of decimals
-// makes at most 990.
+// lane, the decimals' factor of ten in the factors of their places, as if each stood one
+// place to its left, so that over the point the digits are one run. The bytes that are no
+// digit of the number have the factor 0, so they need no mask of their own. The sum, w, is the
+// number times 10^(16 - f); it is below 10^17, since a pair of decimals makes at most 990.
 // Each eight is below 10^9 < 2^31, so it converts exactly from a 32-bit integer, and one
 // fused multiply-add gives w correctly rounded, as converting it would.
-// Stage 3, the exponent: q = f - 16 + the exponent. f comes from the one-hot bit at the
-// integer digits' end, converted to a float: its exponent field is 127 + f. The exponent's
-// two digits, tens ten times over, are summed in place by a sum of absolute differences
-// against zero, then given their sign.
 struct somme {
     __m256d w;  // w for tokens 0 to 3
     __m128i iq; // q + q_max, 32 bits each
 };
 constexpr int float_esp_bias = int(esp_bias);
 
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline somme cifre_ed_esponente(finestre x, const parti_corsie &s)
+[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline somme esponente_e_cifre(finestre x, const parti_corsie &s)
 {
-    // A digit's value in every byte: only the digits' are weighed below.
+    // A digit's value in every byte: only the digits' are summed below.
     __m256i c_a = _mm256_sub_epi8(x.a, _mm256_set1_epi8('0')),
             c_b = _mm256_sub_epi8(x.b, _mm256_set1_epi8('0'));
-    // The digits and decimals of all four lanes, as bytes: bytes 0 to 7 of each 128-bit lane
-    // hold the digits' mask, 8 to 15 the decimals'.
-    __m256i cd = _mm256_broadcastsi128_si256(
-        _mm_set_epi64x(static_cast<long long>(s.decimali), static_cast<long long>(s.cifre)));
+    // The indices that spread the masks of the windows' bytes, for each register.
     const __m256i cifre_a = indici_corsie(0, 0), cifre_b = indici_corsie(1, 0);
-    const __m256i decimali_a = indici_corsie(0, 8), decimali_b = indici_corsie(1, 8);
-    // Each pair's first place weighs ten times its second; a decimal's weights are ten times
-    // over. Both fit a signed byte, as the multiply-add takes them.
-    const __m256i peso = _mm256_set1_epi16(1 << 8 | 10), peso_decimali = _mm256_set1_epi16(10 << 8 | 100);
-    __m256i pesi_a = _mm256_and_si256(_mm256_blendv_epi8(peso, peso_decimali, espandi(cd, decimali_a)),
-                                      espandi(cd, cifre_a));
-    __m256i pesi_b = _mm256_and_si256(_mm256_blendv_epi8(peso, peso_decimali, espandi(cd, decimali_b)),
-                                      espandi(cd, cifre_b));
-    const __m256i cento = _mm256_set1_epi32(1 << 16 | 100), diecimila = _mm256_set1_epi64x(10000);
-    __m256i quattro_a = _mm256_madd_epi16(_mm256_maddubs_epi16(c_a, pesi_a), cento);
-    __m256i quattro_b = _mm256_madd_epi16(_mm256_maddubs_epi16(c_b, pesi_b), cento);
-    __m256i otto_a =
-        _mm256_add_epi64(_mm256_mul_epu32(quattro_a, diecimila), _mm256_srli_epi64(quattro_a, 32));
-    __m256i otto_b =
-        _mm256_add_epi64(_mm256_mul_epu32(quattro_b, diecimila), _mm256_srli_epi64(quattro_b, 32));
-    // The eights, each in the low half of a 64-bit lane, as 32-bit integers: the high eights
-    // of tokens 0 to 3, then the low ones (the shuffle takes tokens 0, 2, 1, 3 in their
-    // order within 128-bit lanes, the permute puts them in order).
-    __m256i otto = _mm256_castps_si256(
-        _mm256_shuffle_ps(_mm256_castsi256_ps(otto_a), _mm256_castsi256_ps(otto_b), _MM_SHUFFLE(2, 0, 2, 0)));
-    otto = _mm256_permutevar8x32_epi32(otto, _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7));
-    __m256d w =
-        _mm256_fmadd_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(otto)), _mm256_set1_pd(cento_milioni),
-                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(otto, 1)));
 
-    // The exponent's tens at two places past the 'e', its units at three.
+    // Stage 3: the exponent. Its tens at two places past the 'e', its units at three.
     uint64_t decine = (s.esp_piu | s.esp_meno) << 2;
     __m256i dec = _mm256_set1_epi64x(static_cast<long long>(decine));
     __m256i decine_a = espandi(dec, cifre_a), decine_b = espandi(dec, cifre_b);
@@ -204,6 +175,36 @@ constexpr int float_esp_bias = int(esp_bias);
     __m128i fine_interi = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(static_cast<long long>(fine_interi_bit)));
     __m128i f = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(fine_interi)), frazione_bit);
     __m128i iq = _mm_sub_epi32(_mm_add_epi32(f, _mm_set1_epi32(q_max - corsia - float_esp_bias)), esp_negato);
+
+    // Stage 4: the digits. The digits' and decimals' masks of all four lanes, as bytes: bytes
+    // 0 to 7 of each 128-bit lane hold the digits' mask, 8 to 15 the decimals'.
+    __m256i cd = _mm256_broadcastsi128_si256(
+        _mm_set_epi64x(static_cast<long long>(s.decimali), static_cast<long long>(s.cifre)));
+    const __m256i decimali_a = indici_corsie(0, 8), decimali_b = indici_corsie(1, 8);
+    // The factors of each pair's places: its first ten times its second, a decimal's ten times
+    // over. Both fit a signed byte, as the multiply-add takes them.
+    const __m256i fattore = _mm256_set1_epi16(1 << 8 | 10),
+                  fattore_decimali = _mm256_set1_epi16(10 << 8 | 100);
+    __m256i fattori_a = _mm256_and_si256(
+        _mm256_blendv_epi8(fattore, fattore_decimali, espandi(cd, decimali_a)), espandi(cd, cifre_a));
+    __m256i fattori_b = _mm256_and_si256(
+        _mm256_blendv_epi8(fattore, fattore_decimali, espandi(cd, decimali_b)), espandi(cd, cifre_b));
+    const __m256i cento = _mm256_set1_epi32(1 << 16 | 100), diecimila = _mm256_set1_epi64x(10000);
+    __m256i quartine_a = _mm256_madd_epi16(_mm256_maddubs_epi16(c_a, fattori_a), cento);
+    __m256i quartine_b = _mm256_madd_epi16(_mm256_maddubs_epi16(c_b, fattori_b), cento);
+    __m256i otto_a =
+        _mm256_add_epi64(_mm256_mul_epu32(quartine_a, diecimila), _mm256_srli_epi64(quartine_a, 32));
+    __m256i otto_b =
+        _mm256_add_epi64(_mm256_mul_epu32(quartine_b, diecimila), _mm256_srli_epi64(quartine_b, 32));
+    // The eights, each in the low half of a 64-bit lane, as 32-bit integers: the high eights
+    // of tokens 0 to 3, then the low ones (the shuffle takes tokens 0, 2, 1, 3 in their
+    // order within 128-bit lanes, the permute puts them in order).
+    __m256i otto = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(otto_a), _mm256_castsi256_ps(otto_b), _MM_SHUFFLE(2, 0, 2, 0)));
+    otto = _mm256_permutevar8x32_epi32(otto, _mm256_setr_epi32(0, 4, 2, 6, 1, 5, 3, 7));
+    __m256d w =
+        _mm256_fmadd_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(otto)), _mm256_set1_pd(cento_milioni),
+                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(otto, 1)));
     return {.w = w, .iq = iq};
 }
 
@@ -216,7 +217,7 @@ INC_VETT_AVX2_TARGET inline __m256d potenza(__m128i iq)
     return _mm256_setr_pd(pot10[i[0]], pot10[i[1]], pot10[i[2]], pot10[i[3]]);
 }
 
-// Stage 4, the product and its test against the float grid, as arrotonda in decimale.cpp
+// Stage 5, the product and its test against the float grid, as arrotonda in decimale.cpp
 // makes it, with its constants (decimale.h) and its powers of ten (potenze.h), so that the
 // product takes the same three roundings and lies as close: far enough from a midpoint, and
 // within the normal floats' binades, float(d) is the correctly rounded float.
@@ -256,51 +257,20 @@ INC_VETT_AVX2_TARGET inline __m256d potenza(__m128i iq)
 // The 16 bytes at q.
 inline __m128i carica(const char *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); }
 
-// The four tokens whose windows start at p[0] to p[3].
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline quartetto analizza_quattro(const char *const *p)
+// The windows of the four tokens that start at p[0] to p[3].
+[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline finestre carica_finestre(const char *const *p)
 {
-    finestre x = {.a = _mm256_inserti128_si256(_mm256_castsi128_si256(carica(p[0])), carica(p[1]), 1),
-                  .b = _mm256_inserti128_si256(_mm256_castsi128_si256(carica(p[2])), carica(p[3]), 1)};
-    parti_corsie s = trova_parti(x);
-    return arrotonda4(cifre_ed_esponente(x, s), s);
+    return {.a = _mm256_inserti128_si256(_mm256_castsi128_si256(carica(p[0])), carica(p[1]), 1),
+            .b = _mm256_inserti128_si256(_mm256_castsi128_si256(carica(p[2])), carica(p[3]), 1)};
 }
 
-// The fours from p[0] on (fila_corsie.h). A loop without a call, so that its constants stay in
-// registers.
-[[gnu::noinline]] INC_VETT_AVX2_TARGET int quattro_a_quattro(const char *const *p, int fino, float *v)
-{
-    int i = 0;
-    for (; i < fino; i += corsie) {
-        quartetto r = analizza_quattro(p + i);
-        if (r.ok != (1u << corsie) - 1)
-            break;
-        _mm_storeu_ps(v + i, r.f);
-    }
-    return i;
-}
-
-// A round of blocks (fila_corsie.h).
-[[gnu::noinline]] INC_VETT_AVX2_TARGET int giro(const char **b, const char *fine, uint64_t *pieno_prima,
-                                                const char **coda, int n)
-{
-    for (int k = 0; altro_blocco(k, n, *b, fine); k++, *b += blocco)
-        n = inizi_blocco(*b, *pieno_prima, coda, n);
-    return n;
-}
-
-// A four not all taken, each of its lanes in turn (fila_corsie.h).
-[[gnu::noinline]] INC_VETT_AVX2_TARGET int quattro_uno_a_uno(const char *const *p, float *v)
-{
-    return uno_a_uno(p, analizza_quattro(p), v);
-}
+INC_VETT_VIA_CORSIE(INC_VETT_AVX2_TARGET);
 
 } // namespace
 
 int32_t analizza_fila_avx2(const char **t, const char *fine, float *v, int32_t m)
 {
-    return analizza_corsie(
-        {.giro = giro, .quattro_a_quattro = quattro_a_quattro, .uno_a_uno = quattro_uno_a_uno}, t, fine, v,
-        m);
+    return analizza_corsie(via, t, fine, v, m);
 }
 
 #else

@@ -13,36 +13,49 @@
 
 #if INC_VETT_SSE2 && defined(__x86_64__)
 
+// Nothing here but INC_VETT_VIA_CORSIE has a path's target attribute: the rest is compiled for
+// the baseline in every file, so the one copy of each that the linker keeps serves every path,
+// which inlines it into its own routines.
+
 // Four tokens at a time, each in a window of 16 bytes.
 constexpr int corsia = 16, corsie = 4;
 
 // --- Pass 1: where the tokens start -------------------------------------------------------
 
-constexpr int blocco = 64;
-// Blocks read ahead of the parse at a time; the starts wait in a queue of coda_max.
+constexpr int byte_blocco = 64; // the bytes of a block
+// Blocks read ahead of the parse at a time, a round; the starts wait in a queue (coda_max).
 constexpr int blocchi_giro = 32;
 // A block holds at most 32 starts (every other byte), and its extraction writes up to 7 more;
 // a block is read only while that much room is left.
-constexpr int inizi_blocco_max = blocco / 2 + 7;
-constexpr int coda_max = 1088;
+constexpr int inizi_blocco_max = byte_blocco / 2 + 7;
+// The queue holds what a round needs: the starts that the last round left (a four's at the
+// most, as the fours end where fewer than a four and the one beyond are left), the starts of
+// the round's blocks but its last, and room for the last one's extraction; rounded up to a
+// whole number of 64 places, the size at which the row was measured.
+constexpr int coda_min = corsie + (blocchi_giro - 1) * byte_blocco / 2 + inizi_blocco_max;
+constexpr int coda_max = (coda_min + 63) / 64 * 64;
 
 // Appends to coda, from its n-th place, the starts in the block at b whose token bytes (not
 // white space) are the bits of pieni, bit i for byte i: token bytes after white space, with
 // pieno_prima the last byte before the block (1: a token byte). Returns the new n.
+// With dai_generali, each start is stored from a general register: built four at a time in
+// AVX2's vector registers, as GCC 12 would, they take half as many instructions again. Built
+// eight at a time in an AVX-512 register, stored by one write, they take fewer: the AVX-512 row
+// leaves them to the compiler.
+template <bool dai_generali>
 [[gnu::always_inline]] inline int aggiungi_inizi(const char *b, uint64_t pieni, uint64_t &pieno_prima,
                                                  const char **coda, int n)
 {
     uint64_t inizi = pieni & ~(pieni << 1 | pieno_prima);
-    pieno_prima = pieni >> (blocco - 1);
+    pieno_prima = pieni >> (byte_blocco - 1);
     // Eight at a time, without a branch on each: most blocks take one round. Past the last
     // start a place is written but not counted (the top bit keeps the count of zeros defined).
     int k = __builtin_popcountll(inizi);
     for (const char **q = coda + n; q < coda + n + k; q += 8)
         for (int j = 0; j < 8; j++) {
-            const char *inizio = b + __builtin_ctzll(inizi | uint64_t(1) << (blocco - 1));
-            // Each start stored from a general register: built four at a time in vector
-            // registers, as GCC 12 would, they take half as many instructions again.
-            __asm__("" : "+r"(inizio));
+            const char *inizio = b + __builtin_ctzll(inizi | uint64_t(1) << (byte_blocco - 1));
+            if constexpr (dai_generali)
+                __asm__("" : "+r"(inizio));
             q[j] = inizio;
             inizi &= inizi - 1;
         }
@@ -54,7 +67,8 @@ constexpr int coda_max = 1088;
 // blocks that lie wholly before the data's end, and while a block's starts fit the queue.
 inline bool altro_blocco(int k, int n, const char *b, const char *fine)
 {
-    return (k < blocchi_giro || n < corsie + 1) && fine - b >= blocco && n <= coda_max - inizi_blocco_max;
+    return (k < blocchi_giro || n < corsie + 1) && fine - b >= byte_blocco &&
+           n <= coda_max - inizi_blocco_max;
 }
 
 // --- Pass 2: four tokens at once ----------------------------------------------------------
@@ -81,7 +95,8 @@ constexpr int passo = corsia - 1;
 constexpr uint64_t raccogli = UINT64_C(1) << 3 * passo | UINT64_C(1) << 2 * passo | UINT64_C(1) << passo | 1;
 inline unsigned per_corsia(uint64_t x) { return unsigned((x & uno) * raccogli >> 3 * passo) & 0xf; }
 
-// The bytes of the four windows by class, one bit a byte.
+// Stage 1's result, as decimale.cpp names the stages: the bytes of the four windows by class,
+// one bit a byte, from each path's compares.
 struct classi_corsie {
     uint64_t cifre;      // '0' to '9'
     uint64_t punti;      // the decimal point
@@ -104,9 +119,9 @@ struct parti_corsie {
     uint64_t buone;    // cima in each lane whose token is such a number, all of it
 };
 
-// Stage 1's second half: the parts from the classes, with plain integer arithmetic on all
-// four lanes at once.
-[[gnu::always_inline]] inline parti_corsie parti_dalle_classi(const classi_corsie &k)
+// Stage 2: the places of the number's parts, from the classes with plain integer arithmetic on
+// all four lanes at once.
+[[gnu::always_inline]] inline parti_corsie trova_parti(const classi_corsie &k)
 {
     uint64_t punti = k.punti & sotto_cima;
     // The token ends at its first white space or control byte; a lane without one ends at the
@@ -174,6 +189,51 @@ struct via_corsie {
     int (*uno_a_uno)(const char *const *p, float *v);
 };
 
+// The routines of via_corsie, written out once here and defined by each path's file, in its
+// unnamed namespace, with its target attribute (bersaglio), from its own inizi_blocco (a
+// block's starts appended to the queue, as aggiungi_inizi does) and its stages, all inlined:
+// carica_finestre (the four tokens' windows from their starts), 1 classifica (the windows'
+// classi_corsie), 2 trova_parti above, 3 and 4 esponente_e_cifre (the exponent, then the digits'
+// sum), 5 arrotonda4 (the quartetto). analizza_quattro runs them in that order for both paths.
+// A macro, not a template: a routine cannot take its target attribute from a template's
+// arguments, and one compiled for the baseline cannot inline a path's. Each file's copy is its
+// own, so the linker merges none compiled for one path with another's. quattro_a_quattro is a
+// loop without a call, so that its constants stay in registers. The macro's argument is an
+// attribute, which cannot stand in the parentheses that clang-tidy asks of an argument.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define INC_VETT_VIA_CORSIE(bersaglio)                                                                       \
+    [[gnu::always_inline]] bersaglio inline quartetto analizza_quattro(const char *const *p)                 \
+    {                                                                                                        \
+        auto x = carica_finestre(p);                                                                         \
+        parti_corsie s = trova_parti(classifica(x));                                                         \
+        return arrotonda4(esponente_e_cifre(x, s), s);                                                       \
+    }                                                                                                        \
+    [[gnu::noinline]] bersaglio int giro(const char **b, const char *fine, uint64_t *pieno_prima,            \
+                                         const char **coda, int n)                                           \
+    {                                                                                                        \
+        for (int k = 0; altro_blocco(k, n, *b, fine); k++, *b += byte_blocco)                                \
+            n = inizi_blocco(*b, *pieno_prima, coda, n);                                                     \
+        return n;                                                                                            \
+    }                                                                                                        \
+    [[gnu::noinline]] bersaglio int quattro_a_quattro(const char *const *p, int fino, float *v)              \
+    {                                                                                                        \
+        int i = 0;                                                                                           \
+        for (; i < fino; i += corsie) {                                                                      \
+            quartetto r = analizza_quattro(p + i);                                                           \
+            if (r.ok != (1u << corsie) - 1)                                                                  \
+                break;                                                                                       \
+            _mm_storeu_ps(v + i, r.f);                                                                       \
+        }                                                                                                    \
+        return i;                                                                                            \
+    }                                                                                                        \
+    [[gnu::noinline]] bersaglio int quattro_uno_a_uno(const char *const *p, float *v)                        \
+    {                                                                                                        \
+        return uno_a_uno(p, analizza_quattro(p), v);                                                         \
+    }                                                                                                        \
+    constexpr via_corsie via = {                                                                             \
+        .giro = giro, .quattro_a_quattro = quattro_a_quattro, .uno_a_uno = quattro_uno_a_uno}
+// NOLINTEND(bugprone-macro-parentheses)
+
 // The row of analizza_fila (decimale.h), with fine the '\0' after the buffered data
 // (lettore.h): the tokens of the blocks that lie wholly before the data's end, four at a time
 // by the path's routines, then the rest by the SSE2 row. A token's window, from a start before
@@ -181,7 +241,7 @@ struct via_corsie {
 // keeps one start beyond the fours it hands out, so that where the row goes on is always a
 // start in it.
 static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
-static_assert(corsie + (blocchi_giro - 1) * blocco / 2 <= coda_max - inizi_blocco_max,
+static_assert(corsie + (blocchi_giro - 1) * byte_blocco / 2 <= coda_max - inizi_blocco_max,
               "the starts left from a round and a whole round of blocks fit the queue");
 inline int32_t analizza_corsie(const via_corsie &via, const char **t, const char *fine, float *v, int32_t m)
 {
