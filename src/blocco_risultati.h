@@ -1,47 +1,42 @@
-// What the writers of the results eight at a time share: the result line cut at its value, the
-// block and its lanes, the largest index they take, the room they ask, the digit counts of the
-// long integers and the heads counted up a decade at a time. Constants and inline code alone.
+// What the writers of the results eight at a time share beyond the result line (risultato.h):
+// the block and its lanes, the words after a value, the digit counts of the long integers, and
+// the line and block loop, counted up a decade at a time. Constants and inline code alone.
 #pragma once
 
 #include "decina.h"
 #include "formato.h"
 #include "indice.h"
 #include "reale.h"
+#include "risultato.h"
+#include "scrittore.h"
 #include "simd.h"
 #include "testi.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if INC_VETT_SSE2
-// A result as uscita.cpp cuts it: the head up to the value, counted up a decade at a time
+// A result as risultato.h cuts it: the head up to the value, counted up a decade at a time
 // (decina.h), the value, and the one byte after it, which ends the value's lane.
-constexpr testa_riga testa_risultato = testa_di(risultato);
-constexpr size_t ris_coda = posto(risultato, "%f") + conv_n;
-static_assert(sizeof risultato - 1 == ris_coda + 1, "risultato: one byte follows the value");
-
-// The indices whose head fits the two words of a decade's lines, and which the counter still
-// counts in its word of digits: those below 10^cifre16, and 10^8 at the most. A longer text
-// lowers the limit by itself.
-constexpr uint32_t dieci_alla(int k) { return k > 0 ? 10 * dieci_alla(k - 1) : 1; }
-static_assert(
-    testa_risultato.cifre16 >= 1 && testa_risultato.cifre16 <= int(parola_n),
-    "risultato: the head of a one-digit index fits two words, and no index of more than eight digits "
-    "is counted");
-constexpr uint32_t indice_limite = dieci_alla(testa_risultato.cifre16);
-static_assert(indice_limite <= cento_milioni);
+static_assert(risultato_coda_n == 1, "risultato: one byte follows the value");
 
 // Eight values a block. A value below 2^23 is composed whole in a 16-byte lane: a sign, up to
 // seven digits of units, the point, six decimals and the byte after it. An integer of 2^23 and
-// more is written on its own, from limbs; infinities and NaNs by scrivi_f.
-constexpr int blocco = 8;
+// more is written on its own, from limbs (each writer's intero_a); infinities and NaNs by
+// scrivi_f.
+constexpr int valori_blocco = 8;
 constexpr size_t corsia_n = 16;
 static_assert(1 + 7 + 1 + decimali + 1 == corsia_n, "a short value's text and its end fill a lane");
 
-// The room that the writers ask of the writer's buffer, a block of lines; uscita.h's
-// risultati_cap, which its callers give, is to be this much at least.
-constexpr size_t blocchi_cap = 1024;
+// The words that follow the digits, the end in the top byte: a short value's point and decimals,
+// to which the decimals' digits are added, and a long integer's zero_decimali.
+constexpr uint64_t punto_e_fine = uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) |
+                                  (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
+constexpr uint64_t zeri_e_fine =
+    uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
 
 // Wide enough to check the reciprocals and the digit counts.
 __extension__ typedef unsigned __int128 u128;
@@ -86,5 +81,80 @@ inline void prendi_riga(righe &g, const contatore &i)
     g.testa = _mm_set_epi64x(static_cast<long long>(g.r.b), static_cast<long long>(g.r.a));
     g.passo = _mm_set_epi64x(static_cast<long long>(g.r.passo_b), static_cast<long long>(g.r.passo_a));
     g.resto = resto_decina(i);
+}
+
+// A long integer's text at p, as a writer makes it from the float's bits: its end, or nullptr
+// where scrivi_f is to write it.
+using scrivi_intero = char *(*)(char *p, uint32_t b);
+
+// One line: its head, then the value x, a short one's lane testo of lun bytes or, where grande,
+// written on its own. Inlined in each of a block's eight places (GCC would call it instead):
+// then its lane's length and kind are known where they were made, and the heads stay in
+// registers. It has no target attribute of its own, so that it can be inlined into either
+// writer's; intero_a, compiled for the writer's target, is inlined where it then stands.
+template <scrivi_intero intero_a>
+[[gnu::always_inline]] inline char *riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun,
+                                           bool grande, float x)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), g.testa);
+    p += g.r.n;
+    if (grande) {
+        uint32_t b;
+        memcpy(&b, &x, sizeof b);
+        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? intero_a(p, b) : nullptr;
+        if (fine) {
+            p = fine;
+        } else { // an infinity, a NaN, or a carry through eight nines
+            p = scrivi_f(p, x);
+            *p++ = risultato[risultato_coda];
+        }
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), testo);
+        p += lun;
+    }
+    if (--g.resto > 0) {
+        g.testa = _mm_add_epi64(g.testa, g.passo);
+        return p;
+    }
+    avanza_entro_decina(i, uint32_t(resto_decina(i))); // the decade's last line: on to the next
+    prendi_riga(g, i);
+    return p;
+}
+
+// The eight lines of the block of values v at p, as a writer composes them: their end.
+using scrivi_blocco = char *(*)(char *p, righe &g, contatore &i, const float *v);
+
+// A writer's results eight at a time, as its header promises, each line touching lungo_n bytes
+// at the most after its head; blocco_a writes a block. Inlined into the writer's own function,
+// which has its target, so that blocco_a is called, or inlined, from there.
+template <size_t lungo_n, scrivi_blocco blocco_a>
+[[gnu::always_inline]] inline int32_t scrivi_blocchi(scrittore &out, const float *v, int32_t n, contatore &i)
+{
+    constexpr size_t riga_max = riga16_n + lungo_n;
+    constexpr size_t blocco_max = valori_blocco * riga_max;
+    static_assert(blocco_max <= risultati_cap, "risultato: a block of eight results within risultati_cap");
+    if (i.valore >= risultato_indice_fine)
+        return 0;
+    // The blocks whose indices all stay below that of the first head too wide for two words.
+    const int32_t fatti =
+        std::min(n, int32_t(risultato_indice_fine - i.valore)) / valori_blocco * valori_blocco;
+    char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
+    righe g;
+    prendi_riga(g, i);
+    for (int32_t k = 0; k < fatti; k += valori_blocco) {
+        if (p > lim) {
+            conferma(out, p);
+            if (!svuota(out))
+                return n; // nothing more can reach the output
+            p = out.buf;
+        }
+        p = blocco_a(p, g, i, v + k);
+    }
+    // The lines written in the decade that is under way.
+    int usate = resto_decina(i) - g.resto;
+    if (usate > 0)
+        avanza_entro_decina(i, uint32_t(usate));
+    conferma(out, p);
+    return fatti;
 }
 #endif

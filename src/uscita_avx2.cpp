@@ -4,31 +4,26 @@
 
 #if INC_VETT_AVX2
 #include "blocco_risultati.h"
-#include "decina.h"
 #include "formato.h"
 #include "reale.h"
-#include "testi.h"
+#include "risultato.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
-#include <cstring>
 #include <immintrin.h>
 
 namespace {
 
 // Eight values a block, four to a register of doubles: a block is two quartets.
 constexpr int quartetto = 4;
-static_assert(2 * quartetto == blocco);
+static_assert(2 * quartetto == valori_blocco);
 
-// What a line touches at the most: its head, then the value's lane, a long integer's text (its
+// What a line touches at the most after its head: the value's lane, a long integer's text (its
 // sign, the top limb's word, then a register of limbs whose last word its end overwrites) or
 // scrivi_f's budget and the end.
 constexpr size_t lungo_n = std::max(1 + parola_n + sizeof(__m256i), size_t(f_max) + 1);
 static_assert(corsia_n <= lungo_n);
-constexpr size_t riga_max = riga16_n + lungo_n;
-constexpr size_t blocco_max = blocco * riga_max;
-static_assert(blocco_max <= blocchi_cap);
 
 // From 2^52 to 2^53 the doubles are the integers, one a unit: adding 2^52 to a value in
 // [0, 2^52) rounds it to an integer, to nearest and half to even as printf rounds, and leaves
@@ -153,8 +148,6 @@ testi_da(const quartetto_d &q, __m256i davanti, __m256i inizio, char primo)
         parte_u,
         _mm256_and_si256(negativi, _mm256_sllv_epi64(opaco(_mm256_set1_epi64x('0' - '-')), davanti)));
     // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
-    const uint64_t punto_e_fine = uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) |
-                                  (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
     const __m256i parte_f = _mm256_add_epi64(cifre_x4(q.dieci_f),
                                              opaco(_mm256_set1_epi64x(static_cast<long long>(punto_e_fine))));
 
@@ -262,10 +255,13 @@ constexpr std::array<ordine_limbi, limbi> ordini = ordini_per_limbo();
 
 // A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
 // text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
-// rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
+// rare case that a carry runs on through a limb of eight nines, left to scrivi_f. Not
+// always_inline: the shared riga_a that calls it has no target of its own, and GCC refuses to
+// force a function of a wider target into it. Inlined all the same at -O3; called at -O2, as
+// fast (measured on the whole program).
 static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
               "the sign, the fifth limb's seven digits, four limbs and the end");
-INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *intero_a(char *p, uint32_t b)
+INC_VETT_AVX2_TARGET inline char *intero_a(char *p, uint32_t b)
 {
     const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
     const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
@@ -299,88 +295,38 @@ INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *intero_a(char *
     if (alto == limbi_qui) // the fifth limb: what limb 3 carries
         cima = otto_cifre(uint32_t(
             _mm256_cvtsd_f64(_mm256_permute4x64_pd(_mm256_add_pd(q, riporto), _MM_SHUFFLE(0, 0, 0, 3)))));
-    const uint64_t coda =
-        uint64_t(risultato[ris_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
     *p = '-';
     p += segno;
     salva_le64(p, cima >> 8 * (parola_n - t));
     p += t;
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), ordinate);
     p += alto * parola_n;
-    salva_le64(p, coda);
+    salva_le64(p, zeri_e_fine);
     return p + parola_n;
 }
 
-// One line. Inlined in each of a block's eight places (GCC would call it instead): then its
-// lane's length and kind are known where they were made, and the heads stay in registers.
-INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline char *
-riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun, bool grande, float x)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), g.testa);
-    p += g.r.n;
-    if (grande) {
-        uint32_t b;
-        memcpy(&b, &x, sizeof b);
-        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? intero_a(p, b) : nullptr;
-        if (fine) {
-            p = fine;
-        } else { // an infinity, a NaN, or a carry through eight nines
-            p = scrivi_f(p, x);
-            *p++ = risultato[ris_coda];
-        }
-    } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), testo);
-        p += lun;
-    }
-    if (--g.resto > 0) {
-        g.testa = _mm_add_epi64(g.testa, g.passo);
-        return p;
-    }
-    avanza_entro_decina(i, uint32_t(resto_decina(i))); // the decade's last line: on to the next
-    prendi_riga(g, i);
-    return p;
-}
-
+// A block's eight lines (blocco_risultati.h's scrivi_blocco). Each twin keeps its own: the
+// lanes come out of this path's registers, by its own instructions.
 INC_VETT_AVX2_TARGET char *blocco_a(char *p, righe &g, contatore &i, const float *v)
 {
     const testi_x8 t = componi_x8(v);
     const uint64_t l = t.lunghezze;
     const unsigned q = t.grandi;
-    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[0].pari), l & 0xff, q & 1, v[0]);
-    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[0].dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
-    p = riga_a(p, g, i, _mm256_extracti128_si256(t.q[0].pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
-    p = riga_a(p, g, i, _mm256_extracti128_si256(t.q[0].dispari, 1), l >> 24 & 0xff, q >> 3 & 1, v[3]);
-    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[1].pari), l >> 32 & 0xff, q >> 4 & 1, v[4]);
-    p = riga_a(p, g, i, _mm256_castsi256_si128(t.q[1].dispari), l >> 40 & 0xff, q >> 5 & 1, v[5]);
-    p = riga_a(p, g, i, _mm256_extracti128_si256(t.q[1].pari, 1), l >> 48 & 0xff, q >> 6 & 1, v[6]);
-    return riga_a(p, g, i, _mm256_extracti128_si256(t.q[1].dispari, 1), l >> 56, q >> 7 & 1, v[7]);
+    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[0].pari), l & 0xff, q & 1, v[0]);
+    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[0].dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
+    p = riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[0].pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
+    p = riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[0].dispari, 1), l >> 24 & 0xff, q >> 3 & 1,
+                         v[3]);
+    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[1].pari), l >> 32 & 0xff, q >> 4 & 1, v[4]);
+    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[1].dispari), l >> 40 & 0xff, q >> 5 & 1, v[5]);
+    p = riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[1].pari, 1), l >> 48 & 0xff, q >> 6 & 1, v[6]);
+    return riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[1].dispari, 1), l >> 56, q >> 7 & 1, v[7]);
 }
 } // namespace
 
 INC_VETT_AVX2_TARGET int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i)
 {
-    if (i.valore >= indice_limite)
-        return 0;
-    // The blocks whose indices all stay below the limit.
-    const int32_t fatti = std::min(n, int32_t(indice_limite - i.valore)) / blocco * blocco;
-    char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
-    righe g;
-    prendi_riga(g, i);
-    for (int32_t k = 0; k < fatti; k += blocco) {
-        if (p > lim) {
-            conferma(out, p);
-            if (!svuota(out))
-                return n; // nothing more can reach the output
-            p = out.buf;
-        }
-        p = blocco_a(p, g, i, v + k);
-    }
-    // The lines written in the decade that is under way.
-    int usate = resto_decina(i) - g.resto;
-    if (usate > 0)
-        avanza_entro_decina(i, uint32_t(usate));
-    conferma(out, p);
-    return fatti;
+    return scrivi_blocchi<lungo_n, blocco_a>(out, v, n, i);
 }
 #else
 

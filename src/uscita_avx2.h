@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-// "\nElem N: %f " for the first elements of v, N from i, in blocks of eight while N stays
-// below risultato_indice_fine (risultato.h), into a writer whose buffer holds risultati_cap
+// The results (risultato.h) of the first elements of v, indices from i, in blocks of eight while
+// the index stays below risultato_indice_fine, into a writer whose buffer holds risultati_cap
 // bytes at least; moves i past them and returns how many it wrote, or n once a write has
 // failed. Call it only on the AVX2 row (percorsi.h); builds without AVX2 write none.
 int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i);

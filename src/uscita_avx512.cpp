@@ -4,31 +4,15 @@
 
 #if INC_VETT_AVX512
 #include "avx512.h"
-#include "decina.h"
+#include "blocco_risultati.h"
 #include "formato.h"
 #include "reale.h"
 #include "risultato.h"
 
-#include <algorithm>
-#include <cstring>
-
-// A result as risultato.h cuts it: the head up to the value, counted up a decade at a time
-// (decina.h), the value, and the one byte after it, which ends the value's lane.
-static_assert(risultato_coda_n == 1, "risultato: one byte follows the value");
-
-// Eight values a block. A value below 2^23 is composed whole in a 16-byte lane: a sign, up to
-// seven digits of units, the point, six decimals and the byte after it. An integer of 2^23 and
-// more is written on its own, from limbs (intero_a); infinities and NaNs by scrivi_f.
-constexpr int valori_blocco = 8; // the values of a block
-constexpr size_t corsia_n = 16;
-static_assert(1 + 7 + 1 + decimali + 1 == corsia_n, "a short value's text and its end fill a lane");
-// What a line touches at the most: its head, then the value's lane, an integer's whole
-// register (lungo_n) or scrivi_f's budget and the end.
+// What a line touches at the most after its head: the value's lane, an integer's whole
+// register or scrivi_f's budget and the end.
 constexpr size_t lungo_n = sizeof(__m512i);
 static_assert(corsia_n <= lungo_n && f_max + 1 <= lungo_n);
-constexpr size_t riga_max = riga16_n + lungo_n;
-constexpr size_t blocco_max = valori_blocco * riga_max;
-static_assert(blocco_max <= risultati_cap, "risultato: a block of eight results within risultati_cap");
 
 // x, which GCC can no longer see as a constant: it would turn a multiplication by it into shifts
 // and adds, four steps one after the other where vpmullw takes one (5 % of the results' time).
@@ -53,9 +37,6 @@ INC_VETT_AVX512_TARGET static __m512i cifre_x8(__m512i x)
     const __m512i u = _mm512_sub_epi16(coppie, _mm512_mullo_epi16(d, dieci));
     return _mm512_or_si512(d, _mm512_slli_epi16(u, 8));
 }
-
-// Wide enough to check the reciprocals below.
-__extension__ typedef unsigned __int128 u128;
 
 // x / 10^6 for x < 2^44, from IFMA's multiply-high: the top 52 of x * c's 104 bits, c =
 // ceil(2^71 / 10^6) below 2^52, shifted by 19 more. Exact while x times c * 10^6 - 2^71 stays
@@ -113,8 +94,6 @@ INC_VETT_AVX512_TARGET static testi_x8 componi_x8(const float *v)
     parte_u = _mm512_mask_sub_epi64(parte_u, negativi, parte_u,
                                     _mm512_sllv_epi64(_mm512_set1_epi64('0' - '-'), davanti));
     // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
-    const uint64_t punto_e_fine = uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) |
-                                  (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
     const __m512i dieci_f = _mm512_add_epi64(_mm512_slli_epi64(frazione, 3), _mm512_slli_epi64(frazione, 1));
     const __m512i parte_f =
         _mm512_add_epi64(cifre_x8(dieci_f), _mm512_set1_epi64(static_cast<long long>(punto_e_fine)));
@@ -150,34 +129,6 @@ INC_VETT_AVX512_TARGET static __m512i per_cento_milioni(__m512i x)
         cento_milioni_inv_shift);
 }
 
-// How many digits m * 2^e has, for 2^23 <= m < 2^24, from e alone: those of 2^(e + 23), and one
-// more from m = soglia on, where m * 2^e reaches the one power of ten that can lie below
-// 2^(e + 24). Known at once, the count lets the next line start before these digits are made.
-namespace {
-struct cifre_intere {
-    uint32_t soglia, n;
-};
-} // namespace
-using tavola_cifre = std::array<cifre_intere, esp_grande_max + 1>;
-constexpr uint32_t esp10_max = 38;                          // 10^38 < 2^128 < 10^39
-constexpr uint32_t mai = UINT32_C(1) << (frazione_bit + 1); // a soglia that no m reaches
-static constexpr tavola_cifre cifre_per_esponente()
-{
-    tavola_cifre t{};
-    for (size_t e = 0; e < t.size(); e++) {
-        uint32_t n = 0;
-        u128 dieci_n = 1; // the least power of ten above 2^(e + 23)
-        for (u128 x = u128(1) << (e + frazione_bit); x > 0; x /= 10, n++)
-            dieci_n = n < esp10_max ? dieci_n * 10 : 0;   // 0: above 2^128, beyond any float
-        const u128 tetto = u128(1) << (e + frazione_bit); // half of 2^(e + 24), which may overflow
-        const bool dentro = dieci_n != 0 && dieci_n / 2 < tetto;
-        t[e] = {.soglia = dentro ? uint32_t((dieci_n + (u128(1) << e) - 1) >> e) : mai, .n = n};
-    }
-    return t;
-}
-constexpr tavola_cifre cifre_grandi = cifre_per_esponente();
-static_assert(cifre_grandi[0].n == 7 && cifre_grandi[0].soglia == 10000000 && cifre_grandi[104].n == 39);
-
 // A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
 // text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
 // rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
@@ -208,10 +159,8 @@ INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
     // The limbs' digits, the most significant first, then the decimals and the end; the
     // leading zeros are dropped by one byte permute, with the sign in front.
     const __m512i cifre = _mm512_add_epi64(cifre_x8(l), _mm512_set1_epi8('0'));
-    const uint64_t coda =
-        uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
     const __m512i testo = _mm512_permutex2var_epi64(cifre, _mm512_set_epi64(15, 15, 8, 0, 1, 2, 3, 4),
-                                                    _mm512_set1_epi64(static_cast<long long>(coda)));
+                                                    _mm512_set1_epi64(static_cast<long long>(zeri_e_fine)));
     const __m512i passi =
         _mm512_set_epi64(0x3f3e3d3c3b3a3938, 0x3736353433323130, 0x2f2e2d2c2b2a2928, 0x2726252423222120,
                          0x1f1e1d1c1b1a1918, 0x1716151413121110, 0x0f0e0d0c0b0a0908, 0x0706050403020100);
@@ -222,95 +171,27 @@ INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
     return p + segno + lungo_cifre - zeri + 1 + decimali + 1;
 }
 
-// The lines of a block, each its head and then its value, the heads counted up a decade at a
-// time as in scrivi_risultati.
-namespace {
-struct righe {
-    riga16 r;
-    __m128i testa, passo;
-    int resto; // lines left in the decade
-};
-} // namespace
-
-INC_VETT_AVX512_TARGET static void prendi_riga(righe &g, const contatore &i)
-{
-    g.r = riga_di(testa_risultato, i);
-    g.testa = _mm_set_epi64x(static_cast<long long>(g.r.b), static_cast<long long>(g.r.a));
-    g.passo = _mm_set_epi64x(static_cast<long long>(g.r.passo_b), static_cast<long long>(g.r.passo_a));
-    g.resto = resto_decina(i);
-}
-
-// One line. Inlined in each of a block's eight places (GCC would call it instead): then its
-// lane's length and kind are known where they were made, and the heads stay in registers.
-INC_VETT_AVX512_TARGET __attribute__((always_inline)) static inline char *
-riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun, bool grande, float x)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), g.testa);
-    p += g.r.n;
-    if (grande) {
-        uint32_t b;
-        memcpy(&b, &x, sizeof b);
-        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? intero_a(p, b) : nullptr;
-        if (fine) {
-            p = fine;
-        } else { // an infinity, a NaN, or a carry through eight nines
-            p = scrivi_f(p, x);
-            *p++ = risultato[risultato_coda];
-        }
-    } else {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), testo);
-        p += lun;
-    }
-    if (--g.resto > 0) {
-        g.testa = _mm_add_epi64(g.testa, g.passo);
-        return p;
-    }
-    avanza_entro_decina(i, uint32_t(resto_decina(i))); // the decade's last line: on to the next
-    prendi_riga(g, i);
-    return p;
-}
-
+// A block's eight lines (blocco_risultati.h's scrivi_blocco). Each twin keeps its own: the
+// lanes come out of this path's registers, by its own instructions.
 INC_VETT_AVX512_TARGET static char *blocco_a(char *p, righe &g, contatore &i, const float *v)
 {
     const testi_x8 t = componi_x8(v);
     const uint64_t l = t.lunghezze;
     const unsigned q = t.grandi;
-    p = riga_a(p, g, i, _mm512_castsi512_si128(t.pari), l & 0xff, q & 1, v[0]);
-    p = riga_a(p, g, i, _mm512_castsi512_si128(t.dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
-    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
-    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 1), l >> 24 & 0xff, q >> 3 & 1, v[3]);
-    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.pari, 2), l >> 32 & 0xff, q >> 4 & 1, v[4]);
-    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 2), l >> 40 & 0xff, q >> 5 & 1, v[5]);
-    p = riga_a(p, g, i, _mm512_extracti32x4_epi32(t.pari, 3), l >> 48 & 0xff, q >> 6 & 1, v[6]);
-    return riga_a(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 3), l >> 56, q >> 7 & 1, v[7]);
+    p = riga_a<intero_a>(p, g, i, _mm512_castsi512_si128(t.pari), l & 0xff, q & 1, v[0]);
+    p = riga_a<intero_a>(p, g, i, _mm512_castsi512_si128(t.dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
+    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
+    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 1), l >> 24 & 0xff, q >> 3 & 1, v[3]);
+    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.pari, 2), l >> 32 & 0xff, q >> 4 & 1, v[4]);
+    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 2), l >> 40 & 0xff, q >> 5 & 1, v[5]);
+    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.pari, 3), l >> 48 & 0xff, q >> 6 & 1, v[6]);
+    return riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 3), l >> 56, q >> 7 & 1, v[7]);
 }
 
 INC_VETT_AVX512_TARGET int32_t scrivi_risultati_avx512(scrittore &out, const float *v, int32_t n,
                                                        contatore &i)
 {
-    if (i.valore >= risultato_indice_fine)
-        return 0;
-    // The blocks whose indices all stay below that of the first head too wide for two words.
-    const int32_t fatti =
-        std::min(n, int32_t(risultato_indice_fine - i.valore)) / valori_blocco * valori_blocco;
-    char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
-    righe g;
-    prendi_riga(g, i);
-    for (int32_t k = 0; k < fatti; k += valori_blocco) {
-        if (p > lim) {
-            conferma(out, p);
-            if (!svuota(out))
-                return n; // nothing more can reach the output
-            p = out.buf;
-        }
-        p = blocco_a(p, g, i, v + k);
-    }
-    // The lines written in the decade that is under way.
-    int usate = resto_decina(i) - g.resto;
-    if (usate > 0)
-        avanza_entro_decina(i, uint32_t(usate));
-    conferma(out, p);
-    return fatti;
+    return scrivi_blocchi<lungo_n, blocco_a>(out, v, n, i);
 }
 #else
 
