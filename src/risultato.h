@@ -1,4 +1,4 @@
-// The result line, "\nElem %d: %f " (testi.h), as its writers cut it: the head up to the value,
+// The result line, risultato (testi.h), as its writers cut it: the head up to the value,
 // the value, the text after it; its budget, and the widest index whose head fits the decade's
 // two words, derived from the text. Both writers take it from here. Data alone.
 #pragma once
