@@ -91,8 +91,8 @@ using scrivi_intero = char *(*)(char *p, uint32_t b);
 // written on its own. Inlined in each of a block's eight places (GCC would call it instead):
 // then its lane's length and kind are known where they were made, and the heads stay in
 // registers. It has no target attribute of its own, so that it can be inlined into either
-// writer's; intero_a, compiled for the writer's target, is inlined where it then stands.
-template <scrivi_intero intero_a>
+// writer's; lungo, compiled for the writer's target, is inlined where it then stands.
+template <scrivi_intero lungo>
 [[gnu::always_inline]] inline char *riga_a(char *p, righe &g, contatore &i, __m128i testo, unsigned lun,
                                            bool grande, float x)
 {
@@ -101,7 +101,7 @@ template <scrivi_intero intero_a>
     if (grande) {
         uint32_t b;
         memcpy(&b, &x, sizeof b);
-        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? intero_a(p, b) : nullptr;
+        char *fine = (b >> frazione_bit & esp_maschera) != esp_maschera ? lungo(p, b) : nullptr;
         if (fine) {
             p = fine;
         } else { // an infinity, a NaN, or a carry through eight nines
@@ -125,9 +125,9 @@ template <scrivi_intero intero_a>
 using scrivi_blocco = char *(*)(char *p, righe &g, contatore &i, const float *v);
 
 // A writer's results eight at a time, as its header promises, each line touching lungo_n bytes
-// at the most after its head; blocco_a writes a block. Inlined into the writer's own function,
-// which has its target, so that blocco_a is called, or inlined, from there.
-template <size_t lungo_n, scrivi_blocco blocco_a>
+// at the most after its head; componi writes a block. Inlined into the writer's own function,
+// which has its target, so that componi is called, or inlined, from there.
+template <size_t lungo_n, scrivi_blocco componi>
 [[gnu::always_inline]] inline int32_t scrivi_blocchi(scrittore &out, const float *v, int32_t n, contatore &i)
 {
     constexpr size_t riga_max = riga16_n + lungo_n;
@@ -148,7 +148,7 @@ template <size_t lungo_n, scrivi_blocco blocco_a>
                 return n; // nothing more can reach the output
             p = out.buf;
         }
-        p = blocco_a(p, g, i, v + k);
+        p = componi(p, g, i, v + k);
     }
     // The lines written in the decade that is under way.
     int usate = resto_decina(i) - g.resto;
