@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <poll.h>
-#include <time.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 // Where the token that starts at i ends. Eight bytes at a time, with the SWAR test for a
