@@ -698,6 +698,31 @@ bool shown_until(int master, std::string &seen, const std::string &until)
     return true;
 }
 
+// Types keys at the terminal as it takes them, reading its screen into seen meanwhile, so that
+// neither side waits on the other however many keys there are; false, with a failure, if the
+// terminal takes nothing for 10 s.
+bool typed(int master, std::string &seen, const std::string &keys)
+{
+    int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    size_t sent = 0;
+    while (sent < keys.size()) {
+        struct pollfd p = {.fd = master, .events = POLLIN | POLLOUT, .revents = 0};
+        if (poll(&p, 1, 10000) <= 0 || (p.revents & (POLLHUP | POLLERR))) {
+            ADD_FAILURE() << "the terminal took " << sent << " of " << keys.size() << " bytes";
+            break;
+        }
+        char buf[65536];
+        ssize_t n;
+        if ((p.revents & POLLIN) && (n = read(master, buf, sizeof buf)) > 0)
+            seen.append(buf, size_t(n));
+        if ((p.revents & POLLOUT) && (n = write(master, keys.data() + sent, keys.size() - sent)) > 0)
+            sent += size_t(n);
+    }
+    fcntl(master, F_SETFL, flags);
+    return sent == keys.size();
+}
+
 // Runs the steps on a new terminal; returns the exit status, with the whole screen in shown.
 int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
 {
@@ -712,7 +737,8 @@ int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
         for (size_t j = 0; j < pieces.size(); j++) {
             if (j > 0)
                 usleep(useconds_t(s.gap_ms) * 1000);
-            EXPECT_EQ(write(master, pieces[j].data(), pieces[j].size()), ssize_t(pieces[j].size()));
+            if (!typed(master, seen, pieces[j]))
+                kill(child.pid, SIGKILL);
         }
     }
     int status = child.wait().status;
@@ -877,6 +903,7 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
 // counted, and the person's answers after the message land where they were meant to.
 TEST(Dialogo, AtATerminalAPasteInPiecesIsDroppedWhole)
 {
+    const std::string large = many_elements(100000);
     struct Paste {
         const char *name;
         std::string count, paste;
@@ -899,9 +926,18 @@ TEST(Dialogo, AtATerminalAPasteInPiecesIsDroppedWhole)
          .dropped = 3,
          .answers = {"2", "3"},
          .results = result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000")},
+        // Far larger than the terminal's queue: the terminal delivers its tail as the program
+        // drops its head, and every line of it after the typo goes.
+        {.name = "a large paste",
+         .count = "3",
+         .paste = "1\nx\n" + large.substr(large.find('\n') + 1),
+         .typo = 1,
+         .dropped = size_t(std::count(large.begin(), large.end(), '\n')) - 1,
+         .answers = {"2", "3"},
+         .results = result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000")},
     };
     for (const Paste &p : pastes) {
-        for (int gap_ms : {0, 1, 5, 20, 100}) {
+        for (int gap_ms : p.paste.size() > 4096 ? std::vector<int>{0} : std::vector<int>{0, 1, 5, 20, 100}) {
             SCOPED_TRACE(std::string(p.name) + ", pieces " + std::to_string(gap_ms) + " ms apart");
             std::vector<Step> steps =
                 std::vector<Step>{{.until = prompt, .keys = p.count + "\n"},
@@ -912,7 +948,7 @@ TEST(Dialogo, AtATerminalAPasteInPiecesIsDroppedWhole)
             // Where the paste's echo falls among the prompts depends on when its pieces come;
             // from the count line on, the screen is the person's.
             EXPECT_TRUE(shown.ends_with(dropped_ahead(p.dropped) + answered(p.typo, p.answers) + p.results))
-                << testing::PrintToString(shown);
+                << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 2000)));
         }
     }
 }
