@@ -180,25 +180,25 @@ static uint64_t conta_righe(const char *b, size_t n, char *ultimo)
 // apart, and over a network link or on a busy machine up to a hundred or so; a person reads
 // the message before typing the answer, which takes a second or more. A pause this long thus
 // lies after the paste's last piece and before the person's first key.
-constexpr int quiete_ms = 400;
-constexpr int64_t ms_per_s = 1000;
-constexpr long ns_per_ms = 1000000;
+constexpr int64_t ns_per_s = 1000000000, ns_per_ms = 1000000;
+constexpr int64_t quiete_ns = 400 * ns_per_ms;
 
-// Milliseconds of a monotonic clock: a change of the wall clock does not end a drop.
-static int64_t adesso_ms()
+// Nanoseconds of a monotonic clock: a change of the wall clock does not end a drop.
+static int64_t adesso_ns()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * ms_per_s + t.tv_nsec / ns_per_ms;
+    return int64_t(t.tv_sec) * ns_per_s + t.tv_nsec;
 }
 
-// Whether fd has input before the clock reaches fine_ms: a line, on a terminal, or its end.
-static bool arriva_entro(int fd, int64_t fine_ms)
+// Whether fd has input before the clock reaches fine: a line, on a terminal, or its end. The
+// wait is rounded up to poll's whole milliseconds, so that the quiet is never cut short.
+static bool arriva_entro(int fd, int64_t fine)
 {
     for (;;) {
-        int64_t resto = fine_ms - adesso_ms();
+        int64_t resto = fine - adesso_ns();
         pollfd p = {.fd = fd, .events = POLLIN, .revents = 0};
-        int r = poll(&p, 1, resto > 0 ? int(resto) : 0);
+        int r = poll(&p, 1, resto > 0 ? int((resto + ns_per_ms - 1) / ns_per_ms) : 0);
         if (r >= 0 || errno != EINTR)
             return r > 0;
     }
@@ -215,7 +215,7 @@ uint64_t scarta_anticipo(lettore &l)
     // dropped starts the quiet again, so a paste that arrives in pieces goes whole. The end
     // of the input (a Ctrl-D, a hang-up) or an error ends the drop and stays, for the read
     // after the prompt to meet.
-    for (int64_t fine = adesso_ms() + quiete_ms; arriva_entro(l.fd, fine); fine = adesso_ms() + quiete_ms) {
+    for (int64_t fine = adesso_ns() + quiete_ns; arriva_entro(l.fd, fine); fine = adesso_ns() + quiete_ns) {
         ssize_t r = read(l.fd, l.buf, l.cap);
         if (r > 0) {
             righe += conta_righe(l.buf, size_t(r), &ultimo);

@@ -1340,11 +1340,11 @@ TEST(Documents, TheQuietAfterAMessageIsTheOneStated)
     ASSERT_TRUE(shown_until(master, seen, prompt));
     ASSERT_EQ(write(master, "1\n", 2), 2);
     ASSERT_TRUE(shown_until(master, seen, "\n" + element_prompt(0)));
+    // From the typo typed, which the program reads before its message, to the prompt again.
+    auto typo = std::chrono::steady_clock::now();
     ASSERT_EQ(write(master, "x\n", 2), 2);
-    ASSERT_TRUE(shown_until(master, seen, not_a_number(0, "x")));
-    auto message = std::chrono::steady_clock::now();
     ASSERT_TRUE(shown_until(master, seen, not_a_number(0, "x") + element_prompt(0)));
-    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - message).count();
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - typo).count();
     EXPECT_GE(waited, stated);
     if (!wrapped() && !emulator) { // elsewhere the program's own pace is not the machine's
         EXPECT_LT(waited, stated + 1);
