@@ -723,6 +723,33 @@ bool typed(int master, std::string &seen, const std::string &keys)
     return sent == keys.size();
 }
 
+// Whether keys are a paste of several lines that the terminal's queue holds whole, echoed as
+// typed: printable bytes and newlines.
+bool arrives_whole(const std::string &keys)
+{
+    constexpr size_t queue_part = 1024; // well within the line discipline's 4096 bytes
+    size_t nl = keys.find('\n');
+    return keys.size() <= queue_part && nl != std::string::npos && nl + 1 < keys.size() &&
+           std::all_of(keys.begin(), keys.end(), [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); });
+}
+
+// A paste delivered whole before the program reads on: the terminal takes a write in one piece,
+// but wakes a reader at the first newline, and on a loaded machine the program may then print
+// before the terminal has echoed the rest. So the program is stopped while the paste goes in and
+// its whole echo shows, as when a paste arrives while the program is busy; false, with a
+// failure, where that fails.
+bool pasted_whole(int master, pid_t pid, std::string &seen, const std::string &keys)
+{
+    int st = 0;
+    if (kill(pid, SIGSTOP) != 0 || waitpid(pid, &st, WUNTRACED) != pid || !WIFSTOPPED(st)) {
+        ADD_FAILURE() << "the program could not be stopped for a paste";
+        return false;
+    }
+    bool ok = typed(master, seen, keys) && shown_until(master, seen, keys);
+    kill(pid, SIGCONT);
+    return ok;
+}
+
 // Runs the steps on a new terminal; returns the exit status, with the whole screen in shown.
 int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
 {
@@ -737,7 +764,8 @@ int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
         for (size_t j = 0; j < pieces.size(); j++) {
             if (j > 0)
                 usleep(useconds_t(s.gap_ms) * 1000);
-            if (!typed(master, seen, pieces[j]))
+            if (!(arrives_whole(pieces[j]) ? pasted_whole(master, child.pid, seen, pieces[j])
+                                           : typed(master, seen, pieces[j])))
                 kill(child.pid, SIGKILL);
         }
     }
