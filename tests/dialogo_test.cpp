@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <poll.h>
@@ -1272,6 +1273,27 @@ TEST(Documents, NoDocumentCountsTheTests)
     for (const char *count : {"Two tests say `Skipped`", "49 tests each then, 52 now",
                               "Four end-to-end tests measure", "one more test skips", "skipped 3"})
         EXPECT_NE(test_count_in(count), "") << count;
+}
+
+// The README says that a skipped test gives its reason, which ctest's log holds and the README's
+// command shows: every skip in the tests' sources streams one.
+TEST(Documents, EverySkipSaysWhy)
+{
+    const std::string skip = std::string("GTEST_") + "SKIP()";
+    bool seen = false;
+    for (const auto &entry : std::filesystem::directory_iterator(INC_VETT_SOURCE_DIR "/tests")) {
+        std::string name = entry.path().filename().string();
+        if (!name.ends_with(".cpp") && !name.ends_with(".h"))
+            continue;
+        std::string text = read_file(entry.path().string());
+        for (size_t at = 0; (at = text.find(skip, at)) != std::string::npos; at += skip.size()) {
+            size_t next = text.find_first_not_of(" \n", at + skip.size());
+            EXPECT_TRUE(next != std::string::npos && text.compare(next, 2, "<<") == 0)
+                << name << ": " << text.substr(at, 60);
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
 }
 
 // The README and the developer's guide keep to lines of at most 100 characters.
