@@ -1,10 +1,10 @@
 // The decimal parse done by fast_float instead, linked into the program in place of its own
 // so that the benchmark can time the whole program both ways. Not part of the program.
-#include "decimale.h"
+#include "input/decimale.h"
 
-#include "fila_avx2.h"
-#include "fila_avx512.h"
-#include "lettore.h"
+#include "input/lettore.h"
+#include "paths/avx2/fila.h"
+#include "paths/avx512/fila.h"
 
 #include <fast_float/fast_float.h>
 

@@ -2,11 +2,11 @@
 
 #include "console.h"
 #include "inc_vett.h"
-#include "indice.h"
-#include "ingresso.h"
+#include "input/ingresso.h"
 #include "lotto.h"
 #include "messaggi.h"
-#include "uscita.h"
+#include "output/indice.h"
+#include "output/uscita.h"
 #include "vettore.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "lotto.h"
 
-#include "decimale.h"
-#include "percorsi.h"
-#include "uscita.h"
+#include "input/decimale.h"
+#include "output/uscita.h"
+#include "paths/percorsi.h"
 
 #include <algorithm>
 

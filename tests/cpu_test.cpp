@@ -1,9 +1,9 @@
 // The processor's report against the kernel's: /proc/cpuinfo lists the flags that the kernel
 // both found and enabled.
-#include "cpu.h"
+#include "paths/cpu.h"
 
-#include "percorsi.h"
-#include "simd.h"
+#include "base/simd.h"
+#include "paths/percorsi.h"
 
 #include <fstream>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // The reader over real descriptors: tokens cut across reads, the token limit, the line
 // dropped after a typo and what was typed ahead of it, a read error, a non-blocking descriptor, and the flush
 // of the tied writer before a read.
-#include "lettore.h"
+#include "input/lettore.h"
 
 #include "reader_support.h"
 

@@ -3,7 +3,7 @@
 // processor lacks the row, its run says Skipped with the reason. A new row needs no line here.
 #pragma once
 
-#include "percorsi.h"
+#include "paths/percorsi.h"
 
 #include <cctype>
 #include <ostream>

@@ -2,7 +2,7 @@
 // the input built on it.
 #pragma once
 
-#include "lettore.h"
+#include "input/lettore.h"
 
 #include <atomic>
 #include <fcntl.h>

@@ -2,9 +2,9 @@
 // (path_support.h) chooses.
 #pragma once
 
-#include "lettore.h"
+#include "input/lettore.h"
 #include "lotto.h"
-#include "uscita.h"
+#include "output/uscita.h"
 
 #include "path_support.h"
 

@@ -1,6 +1,6 @@
 // The prompts and the results as bytes, on each way of writing the results, against snprintf,
 // and the result loop's stop after a failed write.
-#include "uscita.h"
+#include "output/uscita.h"
 
 #include "counter_support.h"
 #include "path_support.h"

@@ -4,8 +4,8 @@
 // index too wide for them takes the line one at a time. No allocation.
 #pragma once
 
-#include "indice.h"
-#include "parola.h"
+#include "base/parola.h"
+#include "output/indice.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // chosen once before main; its two call sites call through that row. No allocation.
 #pragma once
 
-#include "indice.h"
-#include "scrittore.h"
+#include "output/indice.h"
+#include "output/scrittore.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "cpu.h"
+#include "paths/cpu.h"
 
-#include "simd.h"
+#include "base/simd.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "lettore.h"
+#include "input/lettore.h"
 
-#include "parola.h"
+#include "base/parola.h"
 
 #include <cerrno>
 #include <cstdint>

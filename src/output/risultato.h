@@ -3,10 +3,10 @@
 // two words, derived from the text. Both writers take it from here. Data alone.
 #pragma once
 
-#include "decina.h"
-#include "formato.h"
-#include "parola.h"
-#include "testi.h"
+#include "base/parola.h"
+#include "output/decina.h"
+#include "output/formato.h"
+#include "output/testi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // standard output. Once a write has failed, the rest is not even formatted. No allocation.
 #pragma once
 
-#include "indice.h"
-#include "risultato.h"
-#include "scrittore.h"
-#include "testi.h"
+#include "output/indice.h"
+#include "output/risultato.h"
+#include "output/scrittore.h"
+#include "output/testi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "formato.h"
+#include "output/formato.h"
 
 #include <array>
 #include <cmath>

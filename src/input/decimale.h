@@ -3,7 +3,7 @@
 // Nothing allocates.
 #pragma once
 
-#include "reale.h"
+#include "base/reale.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // is not wholly a number gets non_valido and leaves the target untouched. Nothing allocates.
 #pragma once
 
-#include "esito.h"
+#include "input/esito.h"
 
 #include <cstdint>
 

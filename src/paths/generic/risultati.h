@@ -3,14 +3,14 @@
 // the line and block loop, counted up a decade at a time. Constants and inline code alone.
 #pragma once
 
-#include "decina.h"
-#include "formato.h"
-#include "indice.h"
-#include "reale.h"
-#include "risultato.h"
-#include "scrittore.h"
-#include "simd.h"
-#include "testi.h"
+#include "base/reale.h"
+#include "base/simd.h"
+#include "output/decina.h"
+#include "output/formato.h"
+#include "output/indice.h"
+#include "output/risultato.h"
+#include "output/scrittore.h"
+#include "output/testi.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "numero.h"
+#include "input/numero.h"
 
-#include "decimale.h"
+#include "input/decimale.h"
 
 #include <cstdlib>
 

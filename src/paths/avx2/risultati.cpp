@@ -1,12 +1,12 @@
-#include "uscita_avx2.h"
+#include "paths/avx2/risultati.h"
 
-#include "simd.h"
+#include "base/simd.h"
 
 #if INC_VETT_AVX2
-#include "blocco_risultati.h"
-#include "formato.h"
-#include "reale.h"
-#include "risultato.h"
+#include "base/reale.h"
+#include "output/formato.h"
+#include "output/risultato.h"
+#include "paths/generic/risultati.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,9 +3,9 @@
 // writer may touch a few bytes past its text, within the room its budget names. No allocation.
 #pragma once
 
-#include "parola.h"
-#include "reale.h"
-#include "simd.h"
+#include "base/parola.h"
+#include "base/reale.h"
+#include "base/simd.h"
 
 #include <array>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // time, so that writing it costs a few instructions. Any index in int32_t; no allocation.
 #pragma once
 
-#include "formato.h"
-#include "parola.h"
+#include "base/parola.h"
+#include "output/formato.h"
 
 #include <cstdint>
 

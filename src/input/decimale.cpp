@@ -1,10 +1,10 @@
-#include "decimale.h"
+#include "input/decimale.h"
 
-#include "lettore.h"
-#include "parola.h"
-#include "potenze.h"
-#include "reale.h"
-#include "simd.h"
+#include "base/parola.h"
+#include "base/reale.h"
+#include "base/simd.h"
+#include "input/lettore.h"
+#include "input/potenze.h"
 
 #include <algorithm>
 #include <cstdint>

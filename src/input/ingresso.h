@@ -3,8 +3,8 @@
 // leaves the target untouched. No allocation.
 #pragma once
 
-#include "esito.h"
-#include "lettore.h"
+#include "input/esito.h"
+#include "input/lettore.h"
 
 #include <cstdint>
 

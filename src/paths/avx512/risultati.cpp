@@ -1,13 +1,13 @@
-#include "uscita_avx512.h"
+#include "paths/avx512/risultati.h"
 
-#include "simd.h"
+#include "base/simd.h"
 
 #if INC_VETT_AVX512
-#include "avx512.h"
-#include "blocco_risultati.h"
-#include "formato.h"
-#include "reale.h"
-#include "risultato.h"
+#include "base/reale.h"
+#include "output/formato.h"
+#include "output/risultato.h"
+#include "paths/avx512/intrinseci.h"
+#include "paths/generic/risultati.h"
 
 // What a line touches at the most after its head: the value's lane, an integer's whole
 // register or scrivi_f's budget and the end.

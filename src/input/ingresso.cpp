@@ -1,6 +1,6 @@
-#include "ingresso.h"
+#include "input/ingresso.h"
 
-#include "numero.h"
+#include "input/numero.h"
 
 esito leggi_conteggio(lettore &in, int32_t *n)
 {

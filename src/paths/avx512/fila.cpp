@@ -1,15 +1,15 @@
-#include "fila_avx512.h"
+#include "paths/avx512/fila.h"
 
-#include "decimale.h"
-#include "fila_corsie.h"
-#include "parola.h"
-#include "reale.h"
-#include "simd.h"
+#include "base/parola.h"
+#include "base/reale.h"
+#include "base/simd.h"
+#include "input/decimale.h"
+#include "paths/generic/fila.h"
 
 #include <cstdint>
 
 #if INC_VETT_AVX512
-#include "avx512.h"
+#include "paths/avx512/intrinseci.h"
 
 // The row in two passes over the buffered data, so that neither waits on the other (fila_corsie.h
 // holds what it shares with the AVX2 row): the first finds where the tokens start, 64 bytes at a

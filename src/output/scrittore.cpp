@@ -1,4 +1,4 @@
-#include "scrittore.h"
+#include "output/scrittore.h"
 
 #include <cerrno>
 #include <cstring>

@@ -4,9 +4,9 @@
 // them all, which calls each path's routines. x86-64 only; no allocation.
 #pragma once
 
-#include "decimale.h"
-#include "lettore.h"
-#include "simd.h"
+#include "base/simd.h"
+#include "input/decimale.h"
+#include "input/lettore.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "uscita.h"
+#include "output/uscita.h"
 
-#include "decina.h"
-#include "formato.h"
-#include "percorsi.h"
-#include "risultato.h"
+#include "output/decina.h"
+#include "output/formato.h"
+#include "output/risultato.h"
+#include "paths/percorsi.h"
 
 #include <cstring>
 

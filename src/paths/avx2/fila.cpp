@@ -1,11 +1,11 @@
-#include "fila_avx2.h"
+#include "paths/avx2/fila.h"
 
-#include "decimale.h"
-#include "fila_corsie.h"
-#include "parola.h"
-#include "potenze.h"
-#include "reale.h"
-#include "simd.h"
+#include "base/parola.h"
+#include "base/reale.h"
+#include "base/simd.h"
+#include "input/decimale.h"
+#include "input/potenze.h"
+#include "paths/generic/fila.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
-#include "percorsi.h"
+#include "paths/percorsi.h"
 
-#include "cpu.h"
-#include "decimale.h"
-#include "fila_avx2.h"
-#include "fila_avx512.h"
-#include "simd.h"
-#include "uscita_avx2.h"
-#include "uscita_avx512.h"
+#include "base/simd.h"
+#include "input/decimale.h"
+#include "paths/avx2/fila.h"
+#include "paths/avx2/risultati.h"
+#include "paths/avx512/fila.h"
+#include "paths/avx512/risultati.h"
+#include "paths/cpu.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // is written out. The buffer is the caller's; nothing allocates.
 #pragma once
 
-#include "esito.h"
-#include "scrittore.h"
+#include "input/esito.h"
+#include "output/scrittore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // nothing more is formatted. No allocation.
 #pragma once
 
-#include "indice.h"
-#include "scrittore.h"
+#include "output/indice.h"
+#include "output/scrittore.h"
 
 #include <cstdint>
 
