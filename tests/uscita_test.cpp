@@ -2,6 +2,9 @@
 // and the result loop's stop after a failed write.
 #include "output/uscita.h"
 
+#include "output/decina.h"
+#include "output/risultato.h"
+
 #include "counter_support.h"
 #include "path_support.h"
 #include "results_support.h"
@@ -9,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -102,6 +106,75 @@ TEST_P(Uscita, ResultsStopWithinABufferOfAFailedWrite)
             _exit(w.err == ENOSPC ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+    close(full);
+    munmap(v, pages * page);
+}
+
+// A decade's heads, from texts with the index at every place of the first word and text of
+// any length after it, up to an index that fills the second word: snprintf's bytes, then the
+// rest of each line, and the counter moved past them.
+TEST(Decina, HeadsWithTheIndexAtEveryPlace)
+{
+    const char *const texts[] = {"A%d: rest!", "AB%d: 8 more", "ABCD%d:  ",   "ABCDEFG%d",
+                                 "ABCDEFGH%d", "ABCDEFGH%d!",  "ABCDEFGH%d: "};
+    const uint32_t starts[] = {0, 7, 95, 1234560, 12345670, 99999990, 99999997};
+    for (const char *text : texts)
+        for (uint32_t start : starts) {
+            SCOPED_TRACE(std::string(text) + " from " + std::to_string(start));
+            const testa_riga t = testa_di(text);
+            ASSERT_TRUE(testa_regge(t, strlen(text) + 1, testa_max(t))); // what the writers hold texts to
+            std::vector<char> buf(16 * 64);
+            char *p = buf.data();
+            contatore i = counter_at(start);
+            const int32_t n = scrivi_decina(p, i, 4, t, [](char *q, int32_t) {
+                *q = '|';
+                return q + 1;
+            });
+            std::string want;
+            for (int32_t k = 0; k < n; k++) {
+                std::string line = text;
+                want += line.replace(line.find("%d"), 2, std::to_string(start + uint32_t(k))) + "|";
+            }
+            EXPECT_EQ(std::string(buf.data(), size_t(p - buf.data())), want);
+            EXPECT_EQ(i.valore, start + uint32_t(n));
+            EXPECT_GE(n, 1);
+        }
+}
+
+// Once a write has failed, whether before the call or in the flush that makes room for its
+// first results, no value is even read: the values lie on pages that cannot be read.
+TEST_P(Uscita, ResultsAfterAFailedWriteReadNoValue)
+{
+    struct Case {
+        const char *what;
+        size_t buffered; // bytes in the buffer before the call
+        int err;         // the writer's error before the call
+    } cases[] = {
+        {"the flush for the first results fails", 4095, 0},
+        {"a write failed before", 0, ENOSPC},
+        {"a write failed before, the buffer full", 4095, ENOSPC},
+    };
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), pages = 4;
+    void *v = mmap(nullptr, pages * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(v, MAP_FAILED);
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> buf(4096);
+        scrittore w = {.fd = full,
+                       .err = c.err,
+                       .buf = buf.data(),
+                       .cap = buf.size(),
+                       .len = c.buffered,
+                       .in_riga = false};
+        EXPECT_EXIT(
+            {
+                scrivi_risultati(w, static_cast<const float *>(v), int32_t(pages * page / sizeof(float)));
+                _exit(w.err == ENOSPC && w.len <= c.buffered ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
     close(full);
     munmap(v, pages * page);
 }

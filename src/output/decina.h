@@ -85,6 +85,11 @@ struct riga16 {
     size_t n; // how many of the 16 bytes are the head's
 };
 
+// x shifted up or down by s bits, s up to 64: zero from 64 on, where the shift operators are
+// undefined (a head of a whole word, or an index that fills the second word, shifts by 64).
+constexpr uint64_t su(uint64_t x, unsigned s) { return s < 64 ? x << s : 0; }
+constexpr uint64_t giu(uint64_t x, unsigned s) { return s < 64 ? x >> s : 0; }
+
 // The riga16 of index i, of cifre16 digits at the most. Built in registers: a text round
 // trip through memory would wait on its stores.
 [[gnu::always_inline]] inline riga16 riga_di(const testa_riga &t, const contatore &i)
@@ -93,12 +98,12 @@ struct riga16 {
     const unsigned bit_indice = 8 * unsigned(t.indice);
     uint64_t testo = testo_indice(i);
     unsigned n = unsigned(i.n_cifre), s = bit_indice + 8 * n; // where the text after starts, in bits
-    uint64_t a = t.parola_prima | testo << bit_indice, b = testo >> (bit_parola - bit_indice);
+    uint64_t a = t.parola_prima | su(testo, bit_indice), b = giu(testo, bit_parola - bit_indice);
     if (s < bit_parola) { // a short index: the text after it straddles the words
         a |= t.parola_dopo << s;
-        b |= t.parola_dopo >> (bit_parola - s);
+        b |= giu(t.parola_dopo, bit_parola - s);
     } else {
-        b |= t.parola_dopo << (s - bit_parola);
+        b |= su(t.parola_dopo, s - bit_parola);
     }
     unsigned u = unsigned(t.indice) + n - 1; // the last digit's byte
     uint64_t uno = UINT64_C(1) << 8 * (u % parola_n);

@@ -64,6 +64,8 @@ void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)
     // The write position lives in a local: stores through char pointers would otherwise
     // make the compiler reload it from the writer after every byte.
     char *p = riserva(out, decina_max), *lim = out.buf + out.cap - decina_max;
+    if (out.err)
+        return; // a write has failed, maybe the flush for this room: nothing more can reach the output
     for (int32_t k = 0; k < n;) {
         if (p > lim) {
             conferma(out, p);

@@ -25,39 +25,46 @@ int32_t nessun_blocco(scrittore &, const float *, int32_t, contatore &) { return
 
 // Every row names its routines whether or not this build has them: the twins are always
 // declared (simd.h), and a row that the build lacks is never chosen.
-const percorso percorsi[] = {
+constinit const percorso percorsi[] = {
     {.nome = "AVX-512",
      .costruito = INC_VETT_AVX512,
      .permesso = cpu_avx512,
+     .requisiti = "avx512f avx512bw avx512vl avx512dq avx512ifma avx512vbmi",
      .fila = analizza_fila_avx512,
      .risultati = scrivi_risultati_avx512},
     {.nome = "AVX2",
      .costruito = INC_VETT_AVX2,
      .permesso = cpu_avx2,
+     .requisiti = "avx avx2 fma bmi1 bmi2 abm popcnt", // LZCNT is AMD's "abm"
      .fila = analizza_fila_avx2,
      .risultati = scrivi_risultati_avx2},
     {.nome = INC_VETT_SSE2 ? "SSE2" : "portable",
      .costruito = true,
      .permesso = sempre,
+     .requisiti = "",
      .fila = fila_una_a_una,
      .risultati = nessun_blocco},
 };
-const int percorsi_n = sizeof percorsi / sizeof percorsi[0];
+constinit const int percorsi_n = sizeof percorsi / sizeof percorsi[0];
 
 namespace {
 
-const percorso *scegli()
+// Constant-initialised to the usual row, which runs anywhere, so that no static initialiser can
+// see it unset; then the first row that the build has and the processor allows, before the
+// program's own static initialisers run (the lowest priority that is not the toolchain's).
+constinit const percorso *scelto = &percorsi[percorsi_n - 1];
+
+[[gnu::constructor(101)]] void scegli()
 {
     const percorso *fine = percorsi + percorsi_n;
     const percorso *r =
         std::find_if(percorsi, fine, [](const percorso &p) { return p.costruito && p.permesso(); });
-    return r != fine ? r : fine - 1; // not reached: the last row, the usual one, runs anywhere
+    if (r != fine) // always: the last row, the usual one, runs anywhere
+        scelto = r;
 }
-
-const percorso *scelto = scegli();
 
 } // namespace
 
-const percorso *const &percorso_scelto = scelto;
+constinit const percorso *const &percorso_scelto = scelto;
 
 void prova_percorso(const percorso &r) { scelto = &r; }

@@ -12,6 +12,9 @@ struct percorso {
     const char *nome;   // as the bench prints it
     bool costruito;     // this build has the row's routines
     bool (*permesso)(); // the processor and its kernel allow them, asked afresh
+    // What permesso asks for, as the kernel's flags in /proc/cpuinfo name it, "" for nothing
+    // beyond the build's baseline: the tests hold permesso to it.
+    const char *requisiti;
     // The input loop's row parse, as analizza_fila_avx512 (fila_avx512.h).
     int32_t (*fila)(const char **t, const char *fine, float *v, int32_t m);
     // The results that go in blocks, as scrivi_risultati_avx512 (uscita_avx512.h): returns how

@@ -139,6 +139,8 @@ template <size_t lungo_n, scrivi_blocco componi>
     const int32_t fatti =
         std::min(n, int32_t(risultato_indice_fine - i.valore)) / valori_blocco * valori_blocco;
     char *p = riserva(out, blocco_max), *lim = out.buf + out.cap - blocco_max;
+    if (out.err)
+        return n; // a write has failed, maybe the flush for this room: nothing more can reach the output
     righe g;
     prendi_riga(g, i);
     for (int32_t k = 0; k < fatti; k += valori_blocco) {
