@@ -26,8 +26,7 @@
 // that the build lacks is never chosen.
 #if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX512)
 #define INC_VETT_AVX512 1
-#define INC_VETT_AVX512_TARGET                                                                               \
-    __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512ifma,avx512vbmi")))
+#define INC_VETT_AVX512_ISTRUZIONI "avx512f,avx512bw,avx512vl,avx512dq,avx512ifma,avx512vbmi"
 #else
 #define INC_VETT_AVX512 0
 #endif
@@ -38,9 +37,25 @@
 // without them.
 #if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX2)
 #define INC_VETT_AVX2 1
-#define INC_VETT_AVX2_TARGET __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,popcnt")))
+#define INC_VETT_AVX2_ISTRUZIONI "avx2,fma,bmi,bmi2,lzcnt,popcnt"
 #else
 #define INC_VETT_AVX2 0
+#endif
+
+// A target region: every function defined from INC_VETT_REGIONE(ISTRUZIONI) to
+// INC_VETT_FINE_REGIONE is compiled for those instructions, the generic code that a set's file
+// includes there too, so that it inlines whole into that set's routines. Each set's files open
+// one inside their unnamed namespace, so that the linker never merges one set's copy of a
+// routine with another's.
+#define INC_VETT_TESTO(x) #x
+#if defined(__clang__)
+#define INC_VETT_REGIONE(istruzioni)                                                                         \
+    _Pragma(INC_VETT_TESTO(clang attribute push(__attribute__((target(istruzioni))), apply_to = function)))
+#define INC_VETT_FINE_REGIONE _Pragma("clang attribute pop")
+#else
+#define INC_VETT_REGIONE(istruzioni)                                                                         \
+    _Pragma("GCC push_options") _Pragma(INC_VETT_TESTO(GCC target(istruzioni)))
+#define INC_VETT_FINE_REGIONE _Pragma("GCC pop_options")
 #endif
 
 #if INC_VETT_SSE2

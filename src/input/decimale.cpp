@@ -143,7 +143,7 @@ const char *analizza_decimale(const char *p, float *v)
 // The short forms in one pass over a window of 16 bytes, in five stages: 1 the bytes classified
 // as bit masks (classifica), 2 the places of the number's parts found from them (trova_parti),
 // 3 the exponent read, 4 the digits summed, 5 the product rounded (arrotonda); the rows of four
-// tokens at a time (fila_corsie.h) name their stages alike, in the same order. No branch
+// tokens at a time (paths/generic/fila.h) name their stages alike, in the same order. No branch
 // depends on how many digits each part has: such branches go one way and the other as the
 // forms of real data alternate.
 constexpr int finestra = 16;

@@ -4,15 +4,17 @@
 #include "base/reale.h"
 #include "base/simd.h"
 #include "input/decimale.h"
+#include "input/lettore.h"
 #include "input/potenze.h"
-#include "paths/generic/fila.h"
+#include "paths/generic/corsie.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if INC_VETT_AVX2
 #include <immintrin.h>
 
-// The row in two passes over the buffered data, as the AVX-512 row makes it (fila_corsie.h
+// The row in two passes over the buffered data, as the AVX-512 row makes it (generic/corsie.h
 // holds what they share): the first finds where the tokens start, 64 bytes at a time; the
 // second parses them four at a time, in two registers of two 16-byte windows each. AVX2 has
 // no mask registers: each byte class is a compare, a movemask of each register and a join of
@@ -22,10 +24,11 @@
 // an exponent other than a sign and two digits, a product near a midpoint, anything that is
 // not a decimal) goes to analizza_breve, the one-token way.
 
+INC_VETT_REGIONE(INC_VETT_AVX2_ISTRUZIONI)
 namespace {
 
 // The mask of the bytes of a and b whose top bit is set, a's bytes as bits 0 to 31.
-INC_VETT_AVX2_TARGET inline uint64_t unisci(__m256i a, __m256i b)
+inline uint64_t unisci(__m256i a, __m256i b)
 {
     return uint64_t(uint32_t(_mm256_movemask_epi8(a))) | uint64_t(uint32_t(_mm256_movemask_epi8(b))) << 32;
 }
@@ -34,7 +37,7 @@ INC_VETT_AVX2_TARGET inline uint64_t unisci(__m256i a, __m256i b)
 // gives the white space byte with those bits, which equals x only where x is that byte. The
 // places without one hold 0, whose low bits are 0, and 0's own place holds ' '; a byte with
 // the top bit set looks up 0.
-INC_VETT_AVX2_TARGET inline __m256i byte_spazi(__m256i x)
+inline __m256i byte_spazi(__m256i x)
 {
     const __m256i tavola =
         _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0, //
@@ -45,17 +48,15 @@ INC_VETT_AVX2_TARGET inline __m256i byte_spazi(__m256i x)
 // --- Pass 1: where the tokens start -------------------------------------------------------
 
 // Bit i set where byte i of the 64 at p is white space: ' ', or '\t' to '\r'.
-INC_VETT_AVX2_TARGET inline uint64_t bit_spazi(const char *p)
+inline uint64_t bit_spazi(const char *p)
 {
     return unisci(byte_spazi(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p))),
                   byte_spazi(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32))));
 }
 
-// Appends to coda, from its n-th place, the starts in the block at b. Returns the new n.
-INC_VETT_AVX2_TARGET inline int inizi_blocco(const char *b, uint64_t &pieno_prima, const char **coda, int n)
-{
-    return aggiungi_inizi<true>(b, ~bit_spazi(b), pieno_prima, coda, n);
-}
+// Each start is stored from a general register: built four at a time in AVX2's vector
+// registers, as GCC 12 would, they take half as many instructions again.
+constexpr bool inizi_dai_generali = true;
 
 // --- Pass 2: four tokens at once ----------------------------------------------------------
 
@@ -66,15 +67,15 @@ struct finestre {
 
 // 0xff in the bytes of x from lo to lo + ampiezza, unsigned: AVX2 compares bytes as signed
 // alone, so x - lo is compared with its minimum with ampiezza.
-INC_VETT_AVX2_TARGET inline __m256i fra(__m256i x, char lo, char ampiezza)
+inline __m256i fra(__m256i x, char lo, char ampiezza)
 {
     __m256i sopra = _mm256_sub_epi8(x, _mm256_set1_epi8(lo));
     return _mm256_cmpeq_epi8(_mm256_min_epu8(sopra, _mm256_set1_epi8(ampiezza)), sopra);
 }
 
 // Stage 1: the bytes by class, a compare or two each and a movemask of both registers, for
-// the arithmetic of stage 2 (fila_corsie.h).
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline classi_corsie classifica(finestre x)
+// the arithmetic of stage 2 (generic/corsie.h).
+[[gnu::always_inline]] inline classi_corsie classifica(finestre x)
 {
     // 'E' | 0x20 is 'e': ASCII's letters differ from their capitals by that bit alone.
     const __m256i punto = _mm256_set1_epi8(separatore), meno = _mm256_set1_epi8('-'),
@@ -101,7 +102,7 @@ INC_VETT_AVX2_TARGET inline __m256i fra(__m256i x, char lo, char ampiezza)
 // A mask's bits as bytes again: s holds masks in each 128-bit lane, their bytes 0 to 15; byte
 // j of each lane of the result is 0xff where bit j % 8 of s's byte indici[j] is set. The
 // shuffle picks the byte, the and its bit, the compare makes it a whole byte.
-INC_VETT_AVX2_TARGET inline __m256i espandi(__m256i s, __m256i indici)
+inline __m256i espandi(__m256i s, __m256i indici)
 {
     const __m256i bit =
         _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128), //
@@ -111,7 +112,7 @@ INC_VETT_AVX2_TARGET inline __m256i espandi(__m256i s, __m256i indici)
 
 // The indices for espandi of the 16-bit lanes 2 r and 2 r + 1 of the mask in bytes da to da + 7
 // of s, into the low and the high 128-bit lane: the bytes of the windows of register r.
-INC_VETT_AVX2_TARGET inline __m256i indici_corsie(int r, int da)
+inline __m256i indici_corsie(int r, int da)
 {
     char i0 = char(da + 4 * r), i1 = char(i0 + 1), i2 = char(i0 + 2), i3 = char(i0 + 3);
     return _mm256_setr_epi8(i0, i0, i0, i0, i0, i0, i0, i0, i1, i1, i1, i1, i1, i1, i1, i1, //
@@ -120,7 +121,7 @@ INC_VETT_AVX2_TARGET inline __m256i indici_corsie(int r, int da)
 
 // The exponents' digits in the bytes that d marks as tens, and the next as units, summed in
 // each 8-byte half of each window, tens ten times over.
-INC_VETT_AVX2_TARGET inline __m256i somma_esponenti(__m256i c, __m256i d)
+inline __m256i somma_esponenti(__m256i c, __m256i d)
 {
     __m256i t = _mm256_and_si256(c, d);
     __m256i u = _mm256_and_si256(c, _mm256_bslli_epi128(d, 1));
@@ -148,7 +149,7 @@ struct somme {
 };
 constexpr int float_esp_bias = int(esp_bias);
 
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline somme esponente_e_cifre(finestre x, const parti_corsie &s)
+[[gnu::always_inline]] inline somme esponente_e_cifre(finestre x, const parti_corsie &s)
 {
     // A digit's value in every byte: only the digits' are summed below.
     __m256i c_a = _mm256_sub_epi8(x.a, _mm256_set1_epi8('0')),
@@ -208,9 +209,15 @@ constexpr int float_esp_bias = int(esp_bias);
     return {.w = w, .iq = iq};
 }
 
+// Four tokens' floats, and which of them are right.
+struct quaterna {
+    __m128 f;    // the four floats
+    unsigned ok; // bit i set where lane i's float is the token's, correctly rounded
+};
+
 // 10^q for the four q + q_max of iq, each within the table: four scalar loads, which every
 // processor makes fast, where a gather is slow on some.
-INC_VETT_AVX2_TARGET inline __m256d potenza(__m128i iq)
+inline __m256d potenza(__m128i iq)
 {
     alignas(16) uint32_t i[corsie];
     _mm_store_si128(reinterpret_cast<__m128i *>(i), iq);
@@ -221,7 +228,7 @@ INC_VETT_AVX2_TARGET inline __m256d potenza(__m128i iq)
 // makes it, with its constants (decimale.h) and its powers of ten (potenze.h), so that the
 // product takes the same three roundings and lies as close: far enough from a midpoint, and
 // within the normal floats' binades, float(d) is the correctly rounded float.
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline quartetto arrotonda4(somme z, const parti_corsie &s)
+[[gnu::always_inline]] inline quaterna arrotonda4(somme z, const parti_corsie &s)
 {
     // q + q_max unsigned within the table, or the last entry, 10^q_max, in its place: then
     // the product is 0, which is exact, or at least 10^q_max, above every float, and fails
@@ -258,20 +265,24 @@ INC_VETT_AVX2_TARGET inline __m256d potenza(__m128i iq)
 inline __m128i carica(const char *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); }
 
 // The windows of the four tokens that start at p[0] to p[3].
-[[gnu::always_inline]] INC_VETT_AVX2_TARGET inline finestre carica_finestre(const char *const *p)
+[[gnu::always_inline]] inline finestre carica_finestre(const char *const *p)
 {
     return {.a = _mm256_inserti128_si256(_mm256_castsi128_si256(carica(p[0])), carica(p[1]), 1),
             .b = _mm256_inserti128_si256(_mm256_castsi128_si256(carica(p[2])), carica(p[3]), 1)};
 }
 
-INC_VETT_VIA_CORSIE(INC_VETT_AVX2_TARGET);
+// The four floats of a quaterna into v.
+inline void salva4(float *v, const quaterna &r) { _mm_storeu_ps(v, r.f); }
+
+#include "paths/generic/fila.h"
 
 } // namespace
 
 int32_t analizza_fila_avx2(const char **t, const char *fine, float *v, int32_t m)
 {
-    return analizza_corsie(via, t, fine, v, m);
+    return analizza_corsie(t, fine, v, m);
 }
+INC_VETT_FINE_REGIONE
 
 #else
 

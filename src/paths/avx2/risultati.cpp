@@ -6,13 +6,18 @@
 #include "base/reale.h"
 #include "output/formato.h"
 #include "output/risultato.h"
-#include "paths/generic/risultati.h"
+#include "output/scrittore.h"
+#include "paths/generic/righe.h"
+#include "paths/sse2/operazioni.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <immintrin.h>
+#include <utility>
 
+INC_VETT_REGIONE(INC_VETT_AVX2_ISTRUZIONI)
 namespace {
 
 // Eight values a block, four to a register of doubles: a block is two quartets.
@@ -66,12 +71,12 @@ static_assert(reciproco_esatto(cento_milionesimo, cento_milioni, limbo_max));
 // up to three instructions from a general register where a memory operand takes none, and turns
 // a multiplication by a constant into shifts and adds, four steps one after the other where
 // vpmullw takes one; through this a constant is made once, before the loop, and kept aside.
-INC_VETT_AVX2_TARGET __m256i opaco(__m256i x)
+__m256i opaco(__m256i x)
 {
     __asm__("" : "+x"(x));
     return x;
 }
-INC_VETT_AVX2_TARGET __m256d opaco(__m256d x)
+__m256d opaco(__m256d x)
 {
     __asm__("" : "+x"(x));
     return x;
@@ -82,10 +87,10 @@ constexpr int bit_byte_log = 3;
 static_assert(1 << bit_byte_log == CHAR_BIT);
 
 // c in every lane, made once.
-INC_VETT_AVX2_TARGET __m256d ogni_pd(double c) { return opaco(_mm256_set1_pd(c)); }
+__m256d ogni_pd(double c) { return opaco(_mm256_set1_pd(c)); }
 
 // floor(x / d), x and d as reciproco_esatto has them, as 1.5 * 2^52 + q.
-INC_VETT_AVX2_TARGET __m256d quoziente(__m256d x, double d, double inv)
+__m256d quoziente(__m256d x, double d, double inv)
 {
     return _mm256_fmadd_pd(_mm256_sub_pd(x, ogni_pd((d - 1) / 2)), ogni_pd(inv), ogni_pd(due_52_e_mezzo));
 }
@@ -93,7 +98,7 @@ INC_VETT_AVX2_TARGET __m256d quoziente(__m256d x, double d, double inv)
 // The eight digits of each 64-bit lane's value below 10^8, one a byte, the first the lowest and
 // not yet ASCII: the steps of due_volte_otto_cifre (formato.h) on four lanes. Only the low 32
 // bits of a lane are read, so a double's bits above an integer added to 2^52 may stay.
-INC_VETT_AVX2_TARGET __m256i cifre_x4(__m256i x)
+__m256i cifre_x4(__m256i x)
 {
     const __m256i alte = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(109951163)), 40);
     const __m256i basse = _mm256_sub_epi64(x, _mm256_mul_epu32(alte, _mm256_set1_epi64x(10000)));
@@ -113,7 +118,7 @@ struct quartetto_d {
     __m256i b, unita, dieci_f;
 };
 
-INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline quartetto_d milionesimi_x4(__m128 f)
+[[gnu::always_inline]] inline quartetto_d milionesimi_x4(__m128 f)
 {
     const __m256d x = _mm256_cvtps_pd(f); // exact
     // As scrivi_f: the millionths of |x|, rounded half to even, then its units by the exact
@@ -137,8 +142,8 @@ struct testi_x4 {
 
 // The texts of quartet q, from davanti, 8 * (7 - n) for its n digits of units, in its 64-bit
 // lanes, and the byte where each text starts in byte `primo` of each 64-bit lane of inizio.
-INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline testi_x4
-testi_da(const quartetto_d &q, __m256i davanti, __m256i inizio, char primo)
+[[gnu::always_inline]] inline testi_x4 testi_da(const quartetto_d &q, __m256i davanti, __m256i inizio,
+                                                char primo)
 {
     // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
     // value is negative (the units have seven digits at the most, so that byte exists).
@@ -173,7 +178,7 @@ struct testi_x8 {
     unsigned grandi;
 };
 
-INC_VETT_AVX2_TARGET __attribute__((always_inline)) inline testi_x8 componi_x8(const float *v)
+[[gnu::always_inline]] inline testi_x8 componi_x8(const float *v)
 {
     const __m256 f = _mm256_loadu_ps(v);
     // From 2^23 on a float is an integer, and its bits without the sign are at least these.
@@ -261,7 +266,7 @@ constexpr std::array<ordine_limbi, limbi> ordini = ordini_per_limbo();
 // fast (measured on the whole program).
 static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
               "the sign, the fifth limb's seven digits, four limbs and the end");
-INC_VETT_AVX2_TARGET inline char *intero_a(char *p, uint32_t b)
+inline char *intero_a(char *p, uint32_t b)
 {
     const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
     const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
@@ -305,29 +310,26 @@ INC_VETT_AVX2_TARGET inline char *intero_a(char *p, uint32_t b)
     return p + parola_n;
 }
 
-// A block's eight lines (blocco_risultati.h's scrivi_blocco). Each twin keeps its own: the
-// lanes come out of this path's registers, by its own instructions.
-INC_VETT_AVX2_TARGET char *blocco_a(char *p, righe &g, contatore &i, const float *v)
+// The text of element k of a block, as one 16-byte lane.
+template <int k> inline parole2 testo(const testi_x8 &t)
 {
-    const testi_x8 t = componi_x8(v);
-    const uint64_t l = t.lunghezze;
-    const unsigned q = t.grandi;
-    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[0].pari), l & 0xff, q & 1, v[0]);
-    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[0].dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
-    p = riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[0].pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
-    p = riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[0].dispari, 1), l >> 24 & 0xff, q >> 3 & 1,
-                         v[3]);
-    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[1].pari), l >> 32 & 0xff, q >> 4 & 1, v[4]);
-    p = riga_a<intero_a>(p, g, i, _mm256_castsi256_si128(t.q[1].dispari), l >> 40 & 0xff, q >> 5 & 1, v[5]);
-    p = riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[1].pari, 1), l >> 48 & 0xff, q >> 6 & 1, v[6]);
-    return riga_a<intero_a>(p, g, i, _mm256_extracti128_si256(t.q[1].dispari, 1), l >> 56, q >> 7 & 1, v[7]);
+    const testi_x4 &q = t.q[k / quartetto];
+    const __m256i &z = k % 2 ? q.dispari : q.pari;
+    if constexpr (k % quartetto / 2 == 0)
+        return _mm256_castsi256_si128(z);
+    else
+        return _mm256_extracti128_si256(z, 1);
 }
+
+#include "paths/generic/risultati.h"
+
 } // namespace
 
-INC_VETT_AVX2_TARGET int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i)
+int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i)
 {
-    return scrivi_blocchi<lungo_n, blocco_a>(out, v, n, i);
+    return scrivi_blocchi(out, v, n, i);
 }
+INC_VETT_FINE_REGIONE
 #else
 
 int32_t scrivi_risultati_avx2(scrittore &, const float *, int32_t, contatore &) { return 0; }

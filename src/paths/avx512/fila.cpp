@@ -4,37 +4,38 @@
 #include "base/reale.h"
 #include "base/simd.h"
 #include "input/decimale.h"
-#include "paths/generic/fila.h"
+#include "input/lettore.h"
+#include "paths/generic/corsie.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if INC_VETT_AVX512
 #include "paths/avx512/intrinseci.h"
 
-// The row in two passes over the buffered data, so that neither waits on the other (fila_corsie.h
+// The row in two passes over the buffered data, so that neither waits on the other (generic/corsie.h
 // holds what it shares with the AVX2 row): the first finds where the tokens start, 64 bytes at a
 // time; the second parses them four at a time, in the four 16-byte lanes of one register, each
 // lane one token's window. A token that the lanes cannot take (more than 15 bytes, an exponent
 // other than a sign and two digits, a product near a midpoint, anything that is not a decimal)
 // goes to analizza_breve, the one-token way.
 
+INC_VETT_REGIONE(INC_VETT_AVX512_ISTRUZIONI)
 namespace {
 
 // --- Pass 1: where the tokens start -------------------------------------------------------
 
 // Bit i set where byte i of the 64 at p is white space: ' ', or '\t' to '\r'.
-INC_VETT_AVX512_TARGET inline uint64_t bit_spazi(const char *p)
+inline uint64_t bit_spazi(const char *p)
 {
     __m512i x = _mm512_loadu_si512(p);
     return _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(' ')) |
            _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8('\t')), _mm512_set1_epi8('\r' - '\t'));
 }
 
-// Appends to coda, from its n-th place, the starts in the block at b. Returns the new n.
-INC_VETT_AVX512_TARGET inline int inizi_blocco(const char *b, uint64_t &pieno_prima, const char **coda, int n)
-{
-    return aggiungi_inizi<false>(b, ~bit_spazi(b), pieno_prima, coda, n);
-}
+// The starts are left to the compiler: built eight at a time in an AVX-512 register and stored
+// by one write, they take fewer instructions than through general registers.
+constexpr bool inizi_dai_generali = false;
 
 // --- Pass 2: four tokens at once ----------------------------------------------------------
 
@@ -47,8 +48,8 @@ inline uint64_t generale(uint64_t x)
 }
 
 // Stage 1: the bytes by class, eight compares, each mask then moved to a general register for
-// the arithmetic of stage 2 (fila_corsie.h).
-[[gnu::always_inline]] INC_VETT_AVX512_TARGET inline classi_corsie classifica(__m512i x)
+// the arithmetic of stage 2 (generic/corsie.h).
+[[gnu::always_inline]] inline classi_corsie classifica(__m512i x)
 {
     uint64_t meno = generale(_mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('-')));
     return {
@@ -77,11 +78,17 @@ inline uint64_t generale(uint64_t x)
 // byte holds at most 90.
 // Each stands in the low 64 bits of its lane; the high ones are left as they come, and nothing
 // reads them.
+// Four tokens' floats, and which of them are right.
+struct quaterna {
+    __m128 f;    // the four floats
+    unsigned ok; // bit i set where lane i's float is the token's, correctly rounded
+};
+
 constexpr int q_gamma = 64; // q + q_gamma indexes the powers of ten below
 struct somme {
     __m512i w, q; // w, and q + q_gamma
 };
-[[gnu::always_inline]] INC_VETT_AVX512_TARGET inline somme esponente_e_cifre(__m512i x, const parti_corsie &s)
+[[gnu::always_inline]] inline somme esponente_e_cifre(__m512i x, const parti_corsie &s)
 {
     const __m512i zero = _mm512_setzero_si512();
     // A digit's value, and ten times it, in every byte: only the digits' are kept below, so
@@ -120,7 +127,7 @@ alignas(64) const double pot16[16] = {1e-64, 1e-48, 1e-32, 1e-16, 1e0, 1e16, 1e3
 alignas(64) const
     double pot1[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-INC_VETT_AVX512_TARGET inline __m512d potenza(__m512i i)
+inline __m512d potenza(__m512i i)
 {
     __m512d p16 =
         _mm512_permutex2var_pd(_mm512_load_pd(pot16), _mm512_srli_epi64(i, 4), _mm512_load_pd(pot16 + 8));
@@ -143,7 +150,7 @@ inline unsigned pari(unsigned k)
 // makes it, with its constants (decimale.h): far enough from a midpoint, and within the normal
 // floats' binades, float(d) is the correctly rounded float. All in the low 64 bits of each lane:
 // the sums need not be moved together first, which would make the power wait for the digits.
-[[gnu::always_inline]] INC_VETT_AVX512_TARGET inline quartetto arrotonda4(somme z, const parti_corsie &s)
+[[gnu::always_inline]] inline quaterna arrotonda4(somme z, const parti_corsie &s)
 {
     __mmask8 in_tabella = _mm512_cmple_epu64_mask(z.q, _mm512_set1_epi64(q_fuori));
     __m512d d = _mm512_mul_pd(_mm512_cvtepi64_pd(z.w), potenza(z.q));
@@ -167,7 +174,7 @@ inline unsigned pari(unsigned k)
 }
 
 // The windows of the four tokens that start at p[0] to p[3], a 128-bit lane each.
-[[gnu::always_inline]] INC_VETT_AVX512_TARGET inline __m512i carica_finestre(const char *const *p)
+[[gnu::always_inline]] inline __m512i carica_finestre(const char *const *p)
 {
     __m512i x = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p[0])));
     x = _mm512_inserti32x4(x, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[1])), 1);
@@ -175,14 +182,18 @@ inline unsigned pari(unsigned k)
     return _mm512_inserti32x4(x, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[3])), 3);
 }
 
-INC_VETT_VIA_CORSIE(INC_VETT_AVX512_TARGET);
+// The four floats of a quaterna into v.
+inline void salva4(float *v, const quaterna &r) { _mm_storeu_ps(v, r.f); }
+
+#include "paths/generic/fila.h"
 
 } // namespace
 
 int32_t analizza_fila_avx512(const char **t, const char *fine, float *v, int32_t m)
 {
-    return analizza_corsie(via, t, fine, v, m);
+    return analizza_corsie(t, fine, v, m);
 }
+INC_VETT_FINE_REGIONE
 
 #else
 

@@ -6,8 +6,16 @@
 #include "base/reale.h"
 #include "output/formato.h"
 #include "output/risultato.h"
+#include "output/scrittore.h"
 #include "paths/avx512/intrinseci.h"
-#include "paths/generic/risultati.h"
+#include "paths/generic/righe.h"
+#include "paths/sse2/operazioni.h"
+
+#include <cstring>
+#include <utility>
+
+INC_VETT_REGIONE(INC_VETT_AVX512_ISTRUZIONI)
+namespace {
 
 // What a line touches at the most after its head: the value's lane, an integer's whole
 // register or scrivi_f's budget and the end.
@@ -16,7 +24,7 @@ static_assert(corsia_n <= lungo_n && f_max + 1 <= lungo_n);
 
 // x, which GCC can no longer see as a constant: it would turn a multiplication by it into shifts
 // and adds, four steps one after the other where vpmullw takes one (5 % of the results' time).
-INC_VETT_AVX512_TARGET static __m512i opaco(__m512i x)
+__m512i opaco(__m512i x)
 {
     __asm__("" : "+v"(x));
     return x;
@@ -24,7 +32,7 @@ INC_VETT_AVX512_TARGET static __m512i opaco(__m512i x)
 
 // The eight digits of each 64-bit lane's value below 10^8, one a byte, the first the lowest and
 // not yet ASCII: the steps of due_volte_otto_cifre (formato.h) on eight lanes.
-INC_VETT_AVX512_TARGET static __m512i cifre_x8(__m512i x)
+__m512i cifre_x8(__m512i x)
 {
     const __m512i alte = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(109951163)), 40);
     const __m512i basse = _mm512_sub_epi64(x, _mm512_mul_epu32(alte, _mm512_set1_epi64(10000)));
@@ -49,15 +57,13 @@ static_assert(milione_inv < (1LL << 52) && (u128(1) << 71) / milione + 1 == mili
 // Eight values' texts: the lanes of pari hold those of elements 0, 2, 4 and 6, of dispari 1, 3,
 // 5 and 7; each one's length, end included, in a byte of lunghezze; the elements that are not
 // short values, whose lanes are void, as bits of grandi.
-namespace {
 struct testi_x8 {
     __m512i pari, dispari;
     uint64_t lunghezze;
     unsigned grandi;
 };
-} // namespace
 
-INC_VETT_AVX512_TARGET static testi_x8 componi_x8(const float *v)
+testi_x8 componi_x8(const float *v)
 {
     const __m512i uno = _mm512_set1_epi64(1);
     const __m512i b = _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v)));
@@ -122,7 +128,7 @@ constexpr int cento_milioni_inv_shift = 78 - 52;
 static_assert((u128(1) << 78) / cento_milioni + 1 == cento_milioni_inv &&
               (u128(1) << 51) * (cento_milioni_inv * u128(cento_milioni) - (u128(1) << 78)) < u128(1) << 78);
 
-INC_VETT_AVX512_TARGET static __m512i per_cento_milioni(__m512i x)
+__m512i per_cento_milioni(__m512i x)
 {
     return _mm512_srli_epi64(
         _mm512_madd52hi_epu64(_mm512_setzero_si512(), x, _mm512_set1_epi64(cento_milioni_inv)),
@@ -134,7 +140,7 @@ INC_VETT_AVX512_TARGET static __m512i per_cento_milioni(__m512i x)
 // rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
 constexpr size_t lungo_cifre = limbi * sizeof(uint64_t);
 static_assert(lungo_cifre + 1 + decimali + 1 <= lungo_n && lungo_n <= f_max + 1 + riga16_n);
-INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
+char *intero_a(char *p, uint32_t b)
 {
     const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
     const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
@@ -171,28 +177,25 @@ INC_VETT_AVX512_TARGET static char *intero_a(char *p, uint32_t b)
     return p + segno + lungo_cifre - zeri + 1 + decimali + 1;
 }
 
-// A block's eight lines (blocco_risultati.h's scrivi_blocco). Each twin keeps its own: the
-// lanes come out of this path's registers, by its own instructions.
-INC_VETT_AVX512_TARGET static char *blocco_a(char *p, righe &g, contatore &i, const float *v)
+// The text of element k of a block, as one 16-byte lane.
+template <int k> inline parole2 testo(const testi_x8 &t)
 {
-    const testi_x8 t = componi_x8(v);
-    const uint64_t l = t.lunghezze;
-    const unsigned q = t.grandi;
-    p = riga_a<intero_a>(p, g, i, _mm512_castsi512_si128(t.pari), l & 0xff, q & 1, v[0]);
-    p = riga_a<intero_a>(p, g, i, _mm512_castsi512_si128(t.dispari), l >> 8 & 0xff, q >> 1 & 1, v[1]);
-    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.pari, 1), l >> 16 & 0xff, q >> 2 & 1, v[2]);
-    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 1), l >> 24 & 0xff, q >> 3 & 1, v[3]);
-    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.pari, 2), l >> 32 & 0xff, q >> 4 & 1, v[4]);
-    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 2), l >> 40 & 0xff, q >> 5 & 1, v[5]);
-    p = riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.pari, 3), l >> 48 & 0xff, q >> 6 & 1, v[6]);
-    return riga_a<intero_a>(p, g, i, _mm512_extracti32x4_epi32(t.dispari, 3), l >> 56, q >> 7 & 1, v[7]);
+    const __m512i &z = k % 2 ? t.dispari : t.pari;
+    if constexpr (k / 2 == 0)
+        return _mm512_castsi512_si128(z);
+    else
+        return _mm512_extracti32x4_epi32(z, k / 2);
 }
 
-INC_VETT_AVX512_TARGET int32_t scrivi_risultati_avx512(scrittore &out, const float *v, int32_t n,
-                                                       contatore &i)
+#include "paths/generic/risultati.h"
+
+} // namespace
+
+int32_t scrivi_risultati_avx512(scrittore &out, const float *v, int32_t n, contatore &i)
 {
-    return scrivi_blocchi<lungo_n, blocco_a>(out, v, n, i);
+    return scrivi_blocchi(out, v, n, i);
 }
+INC_VETT_FINE_REGIONE
 #else
 
 int32_t scrivi_risultati_avx512(scrittore &, const float *, int32_t, contatore &) { return 0; }

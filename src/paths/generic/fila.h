@@ -1,171 +1,58 @@
-// What the row parses four tokens at a time share, whatever vector instructions find the bytes'
-// classes: the queue of token starts, the masks of four 16-bit lanes and the arithmetic on them
-// in general registers, the one-token way for the lanes not taken, and the row's loop over
-// them all, which calls each path's routines. x86-64 only; no allocation.
-#pragma once
+// The row parse of four tokens at a time, written once for every instruction set. Each set's
+// fila.cpp includes it inside its unnamed namespace and its target region (simd.h), after its
+// layer of operations (operazioni.h), so that the whole row is compiled for that set and
+// inlines them: bit_spazi, a block's white space as a 64-bit mask; carica_finestre, the four
+// tokens' windows; then the stages as decimale.cpp names them, 1 classifica (the windows'
+// classi_corsie), 2 trova_parti (corsie.h), 3 and 4 esponente_e_cifre (the exponent, then the
+// digits' sum), 5 arrotonda4 (the quaterna), and salva4, its floats stored. inizi_dai_generali
+// says how a block's starts are stored (aggiungi_inizi). Includes nothing of its own: what it
+// names is included before it. No allocation.
 
-#include "base/simd.h"
-#include "input/decimale.h"
-#include "input/lettore.h"
-
-#include <algorithm>
-#include <cstdint>
-
-#if INC_VETT_SSE2 && defined(__x86_64__)
-
-// Nothing here but INC_VETT_VIA_CORSIE has a path's target attribute: the rest is compiled for
-// the baseline in every file, so the one copy of each that the linker keeps serves every path,
-// which inlines it into its own routines.
-
-// Four tokens at a time, each in a window of 16 bytes.
-constexpr int corsia = 16, corsie = 4;
-
-// --- Pass 1: where the tokens start -------------------------------------------------------
-
-constexpr int byte_blocco = 64; // the bytes of a block
-// Blocks read ahead of the parse at a time, a round; the starts wait in a queue (coda_max).
-constexpr int blocchi_giro = 32;
-// A block holds at most 32 starts (every other byte), and its extraction writes up to 7 more;
-// a block is read only while that much room is left.
-constexpr int inizi_blocco_max = byte_blocco / 2 + 7;
-// The queue holds what a round needs: the starts that the last round left (a four's at the
-// most, as the fours end where fewer than a four and the one beyond are left), the starts of
-// the round's blocks but its last, and room for the last one's extraction; rounded up to a
-// whole number of 64 places, the size at which the row was measured.
-constexpr int coda_min = corsie + (blocchi_giro - 1) * byte_blocco / 2 + inizi_blocco_max;
-constexpr int coda_max = (coda_min + 63) / 64 * 64;
-
-// Appends to coda, from its n-th place, the starts in the block at b whose token bytes (not
-// white space) are the bits of pieni, bit i for byte i: token bytes after white space, with
-// pieno_prima the last byte before the block (1: a token byte). Returns the new n.
-// With dai_generali, each start is stored from a general register: built four at a time in
-// AVX2's vector registers, as GCC 12 would, they take half as many instructions again. Built
-// eight at a time in an AVX-512 register, stored by one write, they take fewer: the AVX-512 row
-// leaves them to the compiler.
-template <bool dai_generali>
-[[gnu::always_inline]] inline int aggiungi_inizi(const char *b, uint64_t pieni, uint64_t &pieno_prima,
-                                                 const char **coda, int n)
+// Appends to coda, from its n-th place, the starts in the block at b. Returns the new n.
+[[gnu::always_inline]] inline int inizi_blocco(const char *b, uint64_t &pieno_prima, const char **coda, int n)
 {
-    uint64_t inizi = pieni & ~(pieni << 1 | pieno_prima);
-    pieno_prima = pieni >> (byte_blocco - 1);
-    // Eight at a time, without a branch on each: most blocks take one round. Past the last
-    // start a place is written but not counted (the top bit keeps the count of zeros defined).
-    int k = __builtin_popcountll(inizi);
-    for (const char **q = coda + n; q < coda + n + k; q += 8)
-        for (int j = 0; j < 8; j++) {
-            const char *inizio = b + __builtin_ctzll(inizi | uint64_t(1) << (byte_blocco - 1));
-            if constexpr (dai_generali)
-                __asm__("" : "+r"(inizio));
-            q[j] = inizio;
-            inizi &= inizi - 1;
-        }
-    return n + k;
+    return aggiungi_inizi<inizi_dai_generali>(b, ~bit_spazi(b), pieno_prima, coda, n);
 }
 
-// Whether a round of blocks goes on to the block at b, its k-th, with n starts queued: up to
-// blocchi_giro blocks, or more while the queue lacks a four and the start after it; only
-// blocks that lie wholly before the data's end, and while a block's starts fit the queue.
-inline bool altro_blocco(int k, int n, const char *b, const char *fine)
+// The five stages on the four tokens that start at p[0] to p[3].
+[[gnu::always_inline]] inline quaterna analizza_quattro(const char *const *p)
 {
-    return (k < blocchi_giro || n < corsie + 1) && fine - b >= byte_blocco &&
-           n <= coda_max - inizi_blocco_max;
+    auto x = carica_finestre(p);
+    parti_corsie s = trova_parti(classifica(x));
+    return arrotonda4(esponente_e_cifre(x, s), s);
 }
 
-// --- Pass 2: four tokens at once ----------------------------------------------------------
-
-// Each token's window is 16 bytes, so each 64-bit mask of the four windows' bytes, bit i for
-// byte i, holds the four tokens as four 16-bit lanes: uno has each lane's lowest bit, cima its
-// top one.
-constexpr uint64_t uno = 0x0001000100010001, cima = uno << (corsia - 1), sotto_cima = ~cima;
-// The lanes where 'e', a sign and two digits still fit after the digits' end: places 0 to 11.
-constexpr uint64_t spazio_esp = 0x0fff0fff0fff0fff;
-constexpr int esp_n = 4; // 'e', the sign, two digits
-
-// The lowest set bit of each lane, every lane non-zero: x - uno borrows within each lane alone.
-inline uint64_t minimo(uint64_t x) { return x & ~(x - uno); }
-
-// cima set in each lane that is not zero: its low 15 bits plus 0x7fff carry into the top one,
-// and no lane's sum carries out of it.
-inline uint64_t non_zero(uint64_t x) { return (((x & sotto_cima) + sotto_cima) | x) & cima; }
-
-// The lanes' lowest bits as bits 0 to 3: lane i's, at 16 i, times 2^(15 (3 - i)) lands on
-// 45 + i, and the multiply's other partial products land on bits apart from those, no two
-// on one, so nothing carries.
-constexpr int passo = corsia - 1;
-constexpr uint64_t raccogli = UINT64_C(1) << 3 * passo | UINT64_C(1) << 2 * passo | UINT64_C(1) << passo | 1;
-inline unsigned per_corsia(uint64_t x) { return unsigned((x & uno) * raccogli >> 3 * passo) & 0xf; }
-
-// Stage 1's result, as decimale.cpp names the stages: the bytes of the four windows by class,
-// one bit a byte, from each path's compares.
-struct classi_corsie {
-    uint64_t cifre;      // '0' to '9'
-    uint64_t punti;      // the decimal point
-    uint64_t fini;       // white space or a control byte: at most ' '
-    uint64_t spazi_veri; // white space: ' ', or '\t' to '\r'
-    uint64_t meno;       // '-'
-    uint64_t segni;      // '-' or '+'
-    uint64_t e;          // 'e' or 'E'
-};
-
-// Where each token's parts lie, as one bit a lane at the place of each, and what it is.
-struct parti_corsie {
-    uint64_t cifre;    // the digits of the number, both sides of the point
-    uint64_t decimali; // those after the point
-    uint64_t interi;   // the places before the end of the integer digits (their count is
-                       // the place of that end)
-    uint64_t esp_piu;  // the 'e' of an exponent "e+DD", or "e-DD" below
-    uint64_t esp_meno; //
-    uint64_t neg;      // the lane's first bit, where the token starts with '-'
-    uint64_t buone;    // cima in each lane whose token is such a number, all of it
-};
-
-// Stage 2: the places of the number's parts, from the classes with plain integer arithmetic on
-// all four lanes at once.
-[[gnu::always_inline]] inline parti_corsie trova_parti(const classi_corsie &k)
+// A round of blocks from *b on, while altro_blocco: their starts appended to coda from its
+// n-th place; returns the new n, *b moved past the blocks read.
+[[gnu::noinline]] int giro(const char **b, const char *fine, uint64_t *pieno_prima, const char **coda, int n)
 {
-    uint64_t punti = k.punti & sotto_cima;
-    // The token ends at its first white space or control byte; a lane without one ends at the
-    // top, which then fails the test of white space below unless its byte is one.
-    uint64_t fine = minimo(k.fini | cima);
-    // The digits start after a sign in the first place. Adding a run's first bit to the digit
-    // mask carries through the run and stops at the first byte that is not a digit: that is
-    // where the run ends. The top place counts as no digit, so no carry leaves a lane; a
-    // token that reaches it is longer than the window and fails anyway.
-    uint64_t da = uno + (k.segni & uno);
-    uint64_t d = k.cifre & sotto_cima;
-    uint64_t fine_interi = (d + da) & ~d;
-    uint64_t dopo_punto = fine_interi + (fine_interi & punti); // one place on, over a point
-    uint64_t fine_cifre = (d + dopo_punto) & ~d;
-    // An exponent of 'e', a sign and two digits right after the digits: its bits at the 'e',
-    // the bytes after it read by shifting their masks down to it, within the lane (places up
-    // to 11 read up to 14).
-    uint64_t esp = fine_cifre & spazio_esp & k.e & k.segni >> 1 & k.cifre >> 2 & k.cifre >> 3;
-    uint64_t esp_meno = esp & k.meno >> 1;
-    // The number is the whole token: the token ends where its digits do, or four places on.
-    uint64_t fine_numero = (fine_cifre & ~esp) | esp << esp_n;
-    uint64_t numero = (fine_cifre - da) & k.cifre; // fine_cifre - da: the places from da up to it
-    uint64_t buone = non_zero(fine & k.spazi_veri) & non_zero(numero) & ~non_zero(fine ^ fine_numero);
-    return {.cifre = numero,
-            .decimali = numero & ~(fine_interi - uno),
-            .interi = fine_interi - uno,
-            .esp_piu = esp & ~esp_meno,
-            .esp_meno = esp_meno,
-            .neg = k.meno & uno,
-            .buone = buone};
+    for (int k = 0; altro_blocco(k, n, *b, fine); k++, *b += byte_blocco)
+        n = inizi_blocco(*b, *pieno_prima, coda, n);
+    return n;
 }
 
-// Four tokens' floats, and which of them are right.
-struct quartetto {
-    __m128 f;    // the four floats
-    unsigned ok; // bit i set where lane i's float is the token's, correctly rounded
-};
-
-// The lanes of a four not all taken, in order: a lane's own float, or the token the one-token
-// way. Returns how many were taken; the first one not taken ends the row.
-[[gnu::noinline]] inline int uno_a_uno(const char *const *p, quartetto r, float *v)
+// The fours from p[0] on, to p[fino] at the most, while each is taken whole: their floats into
+// v, in order; returns how many tokens were taken. A loop without a call, so that its
+// constants stay in registers.
+[[gnu::noinline]] int quattro_a_quattro(const char *const *p, int fino, float *v)
 {
-    alignas(16) float f[corsie];
-    _mm_store_ps(f, r.f);
+    int i = 0;
+    for (; i < fino; i += corsie) {
+        quaterna r = analizza_quattro(p + i);
+        if (r.ok != (1u << corsie) - 1)
+            break;
+        salva4(v + i, r);
+    }
+    return i;
+}
+
+// The four at p, not all taken, parsed again and taken in order: a lane's own float, or the
+// token the one-token way. Returns how many were taken; the first one not taken ends the row.
+[[gnu::noinline]] int uno_a_uno(const char *const *p, float *v)
+{
+    quaterna r = analizza_quattro(p);
+    float f[corsie];
+    salva4(f, r);
     for (int i = 0; i < corsie; i++) {
         if (r.ok >> i & 1)
             v[i] = f[i];
@@ -175,75 +62,15 @@ struct quartetto {
     return corsie;
 }
 
-// --- The row ------------------------------------------------------------------------------
-
-// A path's routines for analizza_corsie, each compiled for the path's instructions.
-struct via_corsie {
-    // A round of blocks from *b on, while altro_blocco: their starts appended to coda from its
-    // n-th place; returns the new n, *b moved past the blocks read.
-    int (*giro)(const char **b, const char *fine, uint64_t *pieno_prima, const char **coda, int n);
-    // The fours from p[0] on, to p[fino] at the most, while each is taken whole: their floats
-    // into v, in order; returns how many tokens were taken.
-    int (*quattro_a_quattro)(const char *const *p, int fino, float *v);
-    // The four at p, not all taken, parsed again and taken as uno_a_uno does.
-    int (*uno_a_uno)(const char *const *p, float *v);
-};
-
-// The routines of via_corsie, written out once here and defined by each path's file, in its
-// unnamed namespace, with its target attribute (bersaglio), from its own inizi_blocco (a
-// block's starts appended to the queue, as aggiungi_inizi does) and its stages, all inlined:
-// carica_finestre (the four tokens' windows from their starts), 1 classifica (the windows'
-// classi_corsie), 2 trova_parti above, 3 and 4 esponente_e_cifre (the exponent, then the digits'
-// sum), 5 arrotonda4 (the quartetto). analizza_quattro runs them in that order for both paths.
-// A macro, not a template: a routine cannot take its target attribute from a template's
-// arguments, and one compiled for the baseline cannot inline a path's. Each file's copy is its
-// own, so the linker merges none compiled for one path with another's. quattro_a_quattro is a
-// loop without a call, so that its constants stay in registers. The macro's argument is an
-// attribute, which cannot stand in the parentheses that clang-tidy asks of an argument.
-// NOLINTBEGIN(bugprone-macro-parentheses)
-#define INC_VETT_VIA_CORSIE(bersaglio)                                                                       \
-    [[gnu::always_inline]] bersaglio inline quartetto analizza_quattro(const char *const *p)                 \
-    {                                                                                                        \
-        auto x = carica_finestre(p);                                                                         \
-        parti_corsie s = trova_parti(classifica(x));                                                         \
-        return arrotonda4(esponente_e_cifre(x, s), s);                                                       \
-    }                                                                                                        \
-    [[gnu::noinline]] bersaglio int giro(const char **b, const char *fine, uint64_t *pieno_prima,            \
-                                         const char **coda, int n)                                           \
-    {                                                                                                        \
-        for (int k = 0; altro_blocco(k, n, *b, fine); k++, *b += byte_blocco)                                \
-            n = inizi_blocco(*b, *pieno_prima, coda, n);                                                     \
-        return n;                                                                                            \
-    }                                                                                                        \
-    [[gnu::noinline]] bersaglio int quattro_a_quattro(const char *const *p, int fino, float *v)              \
-    {                                                                                                        \
-        int i = 0;                                                                                           \
-        for (; i < fino; i += corsie) {                                                                      \
-            quartetto r = analizza_quattro(p + i);                                                           \
-            if (r.ok != (1u << corsie) - 1)                                                                  \
-                break;                                                                                       \
-            _mm_storeu_ps(v + i, r.f);                                                                       \
-        }                                                                                                    \
-        return i;                                                                                            \
-    }                                                                                                        \
-    [[gnu::noinline]] bersaglio int quattro_uno_a_uno(const char *const *p, float *v)                        \
-    {                                                                                                        \
-        return uno_a_uno(p, analizza_quattro(p), v);                                                         \
-    }                                                                                                        \
-    constexpr via_corsie via = {                                                                             \
-        .giro = giro, .quattro_a_quattro = quattro_a_quattro, .uno_a_uno = quattro_uno_a_uno}
-// NOLINTEND(bugprone-macro-parentheses)
-
 // The row of analizza_fila (decimale.h), with fine the '\0' after the buffered data
-// (lettore.h): the tokens of the blocks that lie wholly before the data's end, four at a time
-// by the path's routines, then the rest by the SSE2 row. A token's window, from a start before
-// fine, stays within the reader's spare bytes, as does analizza_breve from there. The queue
-// keeps one start beyond the fours it hands out, so that where the row goes on is always a
-// start in it.
+// (lettore.h): the tokens of the blocks that lie wholly before the data's end, four at a time,
+// then the rest by the usual row. A token's window, from a start before fine, stays within the
+// reader's spare bytes, as does analizza_breve from there. The queue keeps one start beyond the
+// fours it hands out, so that where the row goes on is always a start in it.
 static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
 static_assert(corsie + (blocchi_giro - 1) * byte_blocco / 2 <= coda_max - inizi_blocco_max,
               "the starts left from a round and a whole round of blocks fit the queue");
-inline int32_t analizza_corsie(const via_corsie &via, const char **t, const char *fine, float *v, int32_t m)
+inline int32_t analizza_corsie(const char **t, const char *fine, float *v, int32_t m)
 {
     if (m <= 0)
         return 0;
@@ -256,20 +83,20 @@ inline int32_t analizza_corsie(const via_corsie &via, const char **t, const char
     uint64_t pieno_prima = 0;
     int32_t c = 0;
     while (c + corsie <= m) {
-        n = via.giro(&b, fine, &pieno_prima, coda, n);
+        n = giro(&b, fine, &pieno_prima, coda, n);
         // The fours that start before coda[n - corsie], and no more than m - c tokens.
         int fino = std::min(n - corsie, int(std::min<int32_t>(m - c - corsie + 1, coda_max)));
         if (fino <= 0)
             break;
         int i = 0;
         while (true) {
-            int presi = via.quattro_a_quattro(coda + i, fino - i, v + c);
+            int presi = quattro_a_quattro(coda + i, fino - i, v + c);
             i += presi;
             c += presi;
             if (i >= fino)
                 break;
             // A four not all taken: each of its lanes in turn.
-            presi = via.uno_a_uno(coda + i, v + c);
+            presi = uno_a_uno(coda + i, v + c);
             if (presi < corsie) {
                 *t = coda[i + presi];
                 return c + presi;
@@ -288,5 +115,3 @@ inline int32_t analizza_corsie(const via_corsie &via, const char **t, const char
     *t = p;
     return c + resto;
 }
-
-#endif
