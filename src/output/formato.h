@@ -6,6 +6,7 @@
 #include "base/parola.h"
 #include "base/reale.h"
 #include "base/simd.h"
+#include "paths/sse2/cifre.h"
 
 #include <array>
 #include <cstddef>
@@ -38,25 +39,12 @@ inline uint64_t otto_cifre(uint32_t v)
     return (d | (y - d * 10) << 8) + zeri_ascii;
 }
 
-// The eight digits of each of a, b < 10^8, as otto_cifre gives them, in one pass over the two
-// lanes of an SSE2 register: the halves by a 32-bit multiplication (x / 10^4 == x * 109951163
-// >> 40 for x < 10^8), then the quarters and the digits in 16-bit lanes by multiplying high
-// (x / 100 == (x * 5243 >> 16) >> 3 for x < 10^4, x / 10 == x * 6554 >> 16 for x < 100).
+// The eight digits of each of a, b < 10^8, as otto_cifre gives them: in one pass over the two
+// lanes of an SSE2 register where the build has it (paths/sse2/cifre.h).
 inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t *db)
 {
 #if INC_VETT_SSE2
-    const __m128i x = _mm_set_epi64x(b, a);
-    __m128i alte = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi64x(109951163)), 40);
-    __m128i basse = _mm_sub_epi64(x, _mm_mul_epu32(alte, _mm_set1_epi64x(10000)));
-    __m128i meta = _mm_or_si128(alte, _mm_slli_epi64(basse, 32)); // 32-bit lanes, below 10^4
-    __m128i c = _mm_srli_epi16(_mm_mulhi_epu16(meta, _mm_set1_epi16(5243)), 3);
-    __m128i r = _mm_sub_epi16(meta, _mm_mullo_epi16(c, _mm_set1_epi16(100)));
-    __m128i coppie = _mm_or_si128(c, _mm_slli_epi32(r, 16)); // 16-bit lanes, below 100
-    __m128i d = _mm_mulhi_epu16(coppie, _mm_set1_epi16(6554));
-    __m128i u = _mm_sub_epi16(coppie, _mm_mullo_epi16(d, _mm_set1_epi16(10)));
-    __m128i testo = _mm_add_epi8(_mm_or_si128(d, _mm_slli_epi16(u, 8)), _mm_set1_epi8('0'));
-    *da = corsia_bassa(testo);
-    *db = corsia_alta(testo);
+    otto_cifre_x2(a, b, da, db);
 #else
     *da = otto_cifre(a);
     *db = otto_cifre(b);

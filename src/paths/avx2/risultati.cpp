@@ -95,22 +95,13 @@ __m256d quoziente(__m256d x, double d, double inv)
     return _mm256_fmadd_pd(_mm256_sub_pd(x, ogni_pd((d - 1) / 2)), ogni_pd(inv), ogni_pd(due_52_e_mezzo));
 }
 
-// The eight digits of each 64-bit lane's value below 10^8, one a byte, the first the lowest and
-// not yet ASCII: the steps of due_volte_otto_cifre (formato.h) on four lanes. Only the low 32
-// bits of a lane are read, so a double's bits above an integer added to 2^52 may stay.
-__m256i cifre_x4(__m256i x)
-{
-    const __m256i alte = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(109951163)), 40);
-    const __m256i basse = _mm256_sub_epi64(x, _mm256_mul_epu32(alte, _mm256_set1_epi64x(10000)));
-    const __m256i meta = _mm256_or_si256(alte, _mm256_slli_epi64(basse, 32)); // 32-bit lanes < 10^4
-    const __m256i cento = opaco(_mm256_set1_epi16(100)), dieci = opaco(_mm256_set1_epi16(10));
-    const __m256i c = _mm256_srli_epi16(_mm256_mulhi_epu16(meta, opaco(_mm256_set1_epi16(5243))), 3);
-    const __m256i r = _mm256_sub_epi16(meta, _mm256_mullo_epi16(c, cento));
-    const __m256i coppie = _mm256_or_si256(c, _mm256_slli_epi32(r, 16)); // 16-bit lanes < 100
-    const __m256i d = _mm256_mulhi_epu16(coppie, opaco(_mm256_set1_epi16(6554)));
-    const __m256i u = _mm256_sub_epi16(coppie, _mm256_mullo_epi16(d, dieci));
-    return _mm256_or_si256(d, _mm256_slli_epi16(u, 8));
-}
+// The digit split's operations (generic/cifre.h), and the split itself. A double's bits
+// above an integer added to 2^52 may stay in a lane: the split reads the low 32 bits alone.
+using vettore = __m256i;
+inline vettore per32(vettore a, vettore b) { return _mm256_mul_epu32(a, b); }
+inline vettore alto16(vettore a, vettore b) { return _mm256_mulhi_epu16(a, b); }
+
+#include "paths/generic/cifre.h"
 
 // A quartet's values as the steps in doubles leave them, each in a 64-bit lane: their bits, their
 // units in the low 32 bits of unita, and ten times their decimals in the low 32 bits of dieci_f.
@@ -147,13 +138,13 @@ struct testi_x4 {
 {
     // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
     // value is negative (the units have seven digits at the most, so that byte exists).
-    __m256i parte_u = _mm256_add_epi64(cifre_x4(q.unita), opaco(_mm256_set1_epi8('0')));
+    __m256i parte_u = _mm256_add_epi64(cifre_otto(q.unita), opaco(_mm256_set1_epi8('0')));
     const __m256i negativi = _mm256_cmpgt_epi64(_mm256_setzero_si256(), q.b);
     parte_u = _mm256_sub_epi64(
         parte_u,
         _mm256_and_si256(negativi, _mm256_sllv_epi64(opaco(_mm256_set1_epi64x('0' - '-')), davanti)));
     // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
-    const __m256i parte_f = _mm256_add_epi64(cifre_x4(q.dieci_f),
+    const __m256i parte_f = _mm256_add_epi64(cifre_otto(q.dieci_f),
                                              opaco(_mm256_set1_epi64x(static_cast<long long>(punto_e_fine))));
 
     // A lane is the units' word then the decimals' word; its text starts at byte 8 - n, or one
@@ -268,15 +259,13 @@ static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
               "the sign, the fifth limb's seven digits, four limbs and the end");
 inline char *intero_a(char *p, uint32_t b)
 {
-    const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
-    const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
-    const cifre_intere c = cifre_grandi[esp - esp_intero];
-    const uint32_t n = c.n + (mantissa >= c.soglia);
+    const intero_lungo g = intero_di(b);
+    const uint32_t segno = g.segno, mantissa = g.mantissa, n = g.n;
     // The limbs of m * 2^e: each limb of 2^e times m, exact, split at 10^8, and each quotient
     // carried into the next limb.
     const __m256d dieci8 = ogni_pd(cento_milioni);
     const __m256d p2 =
-        _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pot2[esp - esp_intero].data())));
+        _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(pot2[g.e].data())));
     const __m256d x = _mm256_mul_pd(_mm256_set1_pd(mantissa), p2);
     const __m256d q = _mm256_sub_pd(quoziente(x, cento_milioni, cento_milionesimo), ogni_pd(due_52_e_mezzo));
     __m256d l = _mm256_add_pd(_mm256_fnmadd_pd(q, dieci8, x),
@@ -291,7 +280,7 @@ inline char *intero_a(char *p, uint32_t b)
         return nullptr;
     // The limbs' digits; the top limb's t digits first, with the sign in front, then the limbs
     // below it whole, then the decimals and the end over the word that follows them.
-    const __m256i cifre = _mm256_add_epi64(cifre_x4(_mm256_castpd_si256(_mm256_add_pd(l, ogni_pd(due_52)))),
+    const __m256i cifre = _mm256_add_epi64(cifre_otto(_mm256_castpd_si256(_mm256_add_pd(l, ogni_pd(due_52)))),
                                            opaco(_mm256_set1_epi8('0')));
     const uint32_t alto = (n - 1) / parola_n, t = n - alto * parola_n;
     const __m256i ordinate = _mm256_permutevar8x32_epi32(

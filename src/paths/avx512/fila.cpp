@@ -5,6 +5,7 @@
 #include "base/simd.h"
 #include "input/decimale.h"
 #include "input/lettore.h"
+#include "input/potenze.h"
 #include "paths/generic/corsie.h"
 
 #include <algorithm>
@@ -121,17 +122,28 @@ struct somme {
 // remainder, each factor from a 16-entry permute of two registers: the powers 10^b are exact,
 // 10^(16 a - 64) the doubles nearest. So w * 10^q takes four roundings (w, the power, the two
 // products) and lies within 4 units of its last place of the exact value: far inside the
-// margin that the test below keeps (decimale.cpp keeps the same, for its three).
+// margin that the test below keeps (decimale.cpp keeps the same, for its three). Both factors'
+// tables are taken from potenze.h's.
 constexpr int q_fuori = 2 * q_gamma; // the largest index
-alignas(64) const double pot16[16] = {1e-64, 1e-48, 1e-32, 1e-16, 1e0, 1e16, 1e32, 1e48, 1e64};
-alignas(64) const
-    double pot1[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+static_assert(q_gamma <= q_max, "10^-q_gamma is in potenze.h's table");
+struct sedici_potenze {
+    alignas(64) double d[16];
+};
+// 10^(primo + passo k) for k below n, the rest zeros.
+constexpr sedici_potenze potenze_da(int primo, int passo, int n)
+{
+    sedici_potenze t{};
+    for (int k = 0; k < n; k++)
+        t.d[k] = pot10[q_max + primo + passo * k];
+    return t;
+}
+constexpr sedici_potenze pot16 = potenze_da(-q_gamma, 16, q_fuori / 16 + 1), pot1 = potenze_da(0, 1, 16);
 
 inline __m512d potenza(__m512i i)
 {
     __m512d p16 =
-        _mm512_permutex2var_pd(_mm512_load_pd(pot16), _mm512_srli_epi64(i, 4), _mm512_load_pd(pot16 + 8));
-    __m512d p1 = _mm512_permutex2var_pd(_mm512_load_pd(pot1), i, _mm512_load_pd(pot1 + 8));
+        _mm512_permutex2var_pd(_mm512_load_pd(pot16.d), _mm512_srli_epi64(i, 4), _mm512_load_pd(pot16.d + 8));
+    __m512d p1 = _mm512_permutex2var_pd(_mm512_load_pd(pot1.d), i, _mm512_load_pd(pot1.d + 8));
     return _mm512_mul_pd(p16, p1);
 }
 

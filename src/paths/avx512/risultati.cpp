@@ -30,21 +30,12 @@ __m512i opaco(__m512i x)
     return x;
 }
 
-// The eight digits of each 64-bit lane's value below 10^8, one a byte, the first the lowest and
-// not yet ASCII: the steps of due_volte_otto_cifre (formato.h) on eight lanes.
-__m512i cifre_x8(__m512i x)
-{
-    const __m512i alte = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(109951163)), 40);
-    const __m512i basse = _mm512_sub_epi64(x, _mm512_mul_epu32(alte, _mm512_set1_epi64(10000)));
-    const __m512i meta = _mm512_or_si512(alte, _mm512_slli_epi64(basse, 32)); // 32-bit lanes < 10^4
-    const __m512i cento = opaco(_mm512_set1_epi16(100)), dieci = opaco(_mm512_set1_epi16(10));
-    const __m512i c = _mm512_srli_epi16(_mm512_mulhi_epu16(meta, _mm512_set1_epi16(5243)), 3);
-    const __m512i r = _mm512_sub_epi16(meta, _mm512_mullo_epi16(c, cento));
-    const __m512i coppie = _mm512_or_si512(c, _mm512_slli_epi32(r, 16)); // 16-bit lanes < 100
-    const __m512i d = _mm512_mulhi_epu16(coppie, _mm512_set1_epi16(6554));
-    const __m512i u = _mm512_sub_epi16(coppie, _mm512_mullo_epi16(d, dieci));
-    return _mm512_or_si512(d, _mm512_slli_epi16(u, 8));
-}
+// The digit split's operations (generic/cifre.h), and the split itself.
+using vettore = __m512i;
+inline vettore per32(vettore a, vettore b) { return _mm512_mul_epu32(a, b); }
+inline vettore alto16(vettore a, vettore b) { return _mm512_mulhi_epu16(a, b); }
+
+#include "paths/generic/cifre.h"
 
 // x / 10^6 for x < 2^44, from IFMA's multiply-high: the top 52 of x * c's 104 bits, c =
 // ceil(2^71 / 10^6) below 2^52, shifted by 19 more. Exact while x times c * 10^6 - 2^71 stays
@@ -94,7 +85,7 @@ testi_x8 componi_x8(const float *v)
 
     // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
     // value is negative (the units have seven digits at the most, so that byte exists).
-    __m512i parte_u = _mm512_add_epi64(cifre_x8(unita), _mm512_set1_epi8('0'));
+    __m512i parte_u = _mm512_add_epi64(cifre_otto(unita), _mm512_set1_epi8('0'));
     const __m512i davanti = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(7), n), 3);
     const __mmask8 negativi = _mm512_test_epi64_mask(segno, segno);
     parte_u = _mm512_mask_sub_epi64(parte_u, negativi, parte_u,
@@ -102,7 +93,7 @@ testi_x8 componi_x8(const float *v)
     // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
     const __m512i dieci_f = _mm512_add_epi64(_mm512_slli_epi64(frazione, 3), _mm512_slli_epi64(frazione, 1));
     const __m512i parte_f =
-        _mm512_add_epi64(cifre_x8(dieci_f), _mm512_set1_epi64(static_cast<long long>(punto_e_fine)));
+        _mm512_add_epi64(cifre_otto(dieci_f), _mm512_set1_epi64(static_cast<long long>(punto_e_fine)));
 
     // A lane is the units' word then the decimals' word; its text starts at byte 8 - n, or one
     // earlier for the sign: each output byte j takes source byte j + 8 - n - sign.
@@ -142,15 +133,13 @@ constexpr size_t lungo_cifre = limbi * sizeof(uint64_t);
 static_assert(lungo_cifre + 1 + decimali + 1 <= lungo_n && lungo_n <= f_max + 1 + riga16_n);
 char *intero_a(char *p, uint32_t b)
 {
-    const uint32_t esp = b >> frazione_bit & esp_maschera, segno = b >> segno_bit;
-    const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
-    const cifre_intere c = cifre_grandi[esp - esp_intero];
-    const unsigned zeri = unsigned(lungo_cifre) - (c.n + (mantissa >= c.soglia));
+    const intero_lungo g = intero_di(b);
+    const uint32_t segno = g.segno, mantissa = g.mantissa;
+    const unsigned zeri = unsigned(lungo_cifre) - g.n;
     const __m512i m = _mm512_set1_epi64(mantissa);
     // The limbs of m * 2^e: each limb of 2^e times m, below 2^24 * 10^8 < 2^51, split at 10^8,
     // and each quotient carried into the next limb.
-    const __m512i p2 =
-        _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32((1 << limbi) - 1, &pot2[esp - esp_intero]));
+    const __m512i p2 = _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32((1 << limbi) - 1, &pot2[g.e]));
     const __m512i x = _mm512_madd52lo_epu64(_mm512_setzero_si512(), m, p2);
     const __m512i q = per_cento_milioni(x);
     const __m512i dieci8 = _mm512_set1_epi64(cento_milioni);
@@ -164,7 +153,7 @@ char *intero_a(char *p, uint32_t b)
         return nullptr;
     // The limbs' digits, the most significant first, then the decimals and the end; the
     // leading zeros are dropped by one byte permute, with the sign in front.
-    const __m512i cifre = _mm512_add_epi64(cifre_x8(l), _mm512_set1_epi8('0'));
+    const __m512i cifre = _mm512_add_epi64(cifre_otto(l), _mm512_set1_epi8('0'));
     const __m512i testo = _mm512_permutex2var_epi64(cifre, _mm512_set_epi64(15, 15, 8, 0, 1, 2, 3, 4),
                                                     _mm512_set1_epi64(static_cast<long long>(zeri_e_fine)));
     const __m512i passi =

@@ -61,3 +61,16 @@ constexpr tavola_cifre cifre_per_esponente()
 }
 inline constexpr tavola_cifre cifre_grandi = cifre_per_esponente();
 static_assert(cifre_grandi[0].n == 7 && cifre_grandi[0].soglia == 10000000 && cifre_grandi[104].n == 39);
+
+// A long integer, a finite float m * 2^e of at least 2^23 with bits b, as both writers start
+// it: its sign, e (the row of pot2 and of cifre_grandi), m with its implicit bit, and its digits.
+struct intero_lungo {
+    uint32_t e, segno, mantissa, n;
+};
+inline intero_lungo intero_di(uint32_t b)
+{
+    const uint32_t e = (b >> frazione_bit & esp_maschera) - esp_intero;
+    const uint32_t mantissa = (b & frazione_maschera) | 1 << frazione_bit;
+    const cifre_intere c = cifre_grandi[e];
+    return {.e = e, .segno = b >> segno_bit, .mantissa = mantissa, .n = c.n + (mantissa >= c.soglia)};
+}

@@ -1,0 +1,29 @@
+// The eight digits of each of two values below 10^8 in one pass over the two lanes of an SSE2
+// register, as formato.h's writers take them: the generic split (generic/cifre.h) on SSE2's
+// operations. No allocation.
+#pragma once
+
+#include "base/simd.h"
+
+#include <cstdint>
+
+#if INC_VETT_SSE2
+namespace sse2 {
+
+using vettore = __m128i;
+inline vettore per32(vettore a, vettore b) { return _mm_mul_epu32(a, b); }
+inline vettore alto16(vettore a, vettore b) { return _mm_mulhi_epu16(a, b); }
+inline vettore opaco(vettore x) { return x; } // SSE2's multiplies take their constants from memory
+
+#include "paths/generic/cifre.h"
+
+} // namespace sse2
+
+// The digits of a and of b as ASCII, one a byte, the first in the lowest, in *da and *db.
+inline void otto_cifre_x2(uint32_t a, uint32_t b, uint64_t *da, uint64_t *db)
+{
+    const __m128i testo = _mm_add_epi8(sse2::cifre_otto(_mm_set_epi64x(b, a)), _mm_set1_epi8('0'));
+    *da = corsia_bassa(testo);
+    *db = corsia_alta(testo);
+}
+#endif
