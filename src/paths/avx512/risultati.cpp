@@ -45,16 +45,14 @@ constexpr int milione_inv_shift = 71 - 52;
 static_assert(milione_inv < (1LL << 52) && (u128(1) << 71) / milione + 1 == milione_inv &&
               (u128(1) << 44) * (milione_inv * u128(milione) - (u128(1) << 71)) < u128(1) << 71);
 
-// Eight values' texts: the lanes of pari hold those of elements 0, 2, 4 and 6, of dispari 1, 3,
-// 5 and 7; each one's length, end included, in a byte of lunghezze; the elements that are not
-// short values, whose lanes are void, as bits of grandi.
-struct testi_x8 {
-    __m512i pari, dispari;
-    uint64_t lunghezze;
+// Eight values as the steps in 64-bit lanes leave them: their bits, their millionths, their
+// units and ten times their decimals; the elements that are not short values, as bits.
+struct valori_x8 {
+    __m512i b, mil, unita, dieci_f;
     unsigned grandi;
 };
 
-testi_x8 componi_x8(const float *v)
+[[gnu::always_inline]] inline valori_x8 milionesimi_x8(const float *v)
 {
     const __m512i uno = _mm512_set1_epi64(1);
     const __m512i b = _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(v)));
@@ -75,25 +73,33 @@ testi_x8 componi_x8(const float *v)
         _mm512_srli_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), mil, _mm512_set1_epi64(milione_inv)),
                           milione_inv_shift);
     const __m512i frazione = _mm512_sub_epi64(mil, _mm512_mul_epu32(unita, _mm512_set1_epi64(milione)));
+    return {.b = b,
+            .mil = mil,
+            .unita = unita,
+            .dieci_f = _mm512_add_epi64(_mm512_slli_epi64(frazione, 3), _mm512_slli_epi64(frazione, 1)),
+            .grandi = grandi};
+}
 
-    // How many digits the units have, from compares, as scrivi_f counts them.
-    __m512i n = uno;
-    for (uint64_t soglia : soglie_intere)
-        n = _mm512_mask_add_epi64(
-            n, _mm512_cmpge_epu64_mask(mil, _mm512_set1_epi64(static_cast<long long>(soglia))), n, uno);
-    const __m512i segno = _mm512_srli_epi64(b, 31);
+// Eight values' texts: the lanes of pari hold those of elements 0, 2, 4 and 6, of dispari 1, 3,
+// 5 and 7.
+struct testi_x4 {
+    __m512i pari, dispari;
+};
 
+// The texts of q, from n, the digits of its units, and segno, 1 where negative, in its 64-bit
+// lanes.
+[[gnu::always_inline]] inline testi_x4 testi_da(const valori_x8 &q, __m512i n, __m512i segno)
+{
     // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
     // value is negative (the units have seven digits at the most, so that byte exists).
-    __m512i parte_u = _mm512_add_epi64(cifre_otto(unita), _mm512_set1_epi8('0'));
+    __m512i parte_u = _mm512_add_epi64(cifre_otto(q.unita), _mm512_set1_epi8('0'));
     const __m512i davanti = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(7), n), 3);
     const __mmask8 negativi = _mm512_test_epi64_mask(segno, segno);
     parte_u = _mm512_mask_sub_epi64(parte_u, negativi, parte_u,
                                     _mm512_sllv_epi64(_mm512_set1_epi64('0' - '-'), davanti));
     // The decimals' word, from the digits of ten times them: the point, six decimals, the end.
-    const __m512i dieci_f = _mm512_add_epi64(_mm512_slli_epi64(frazione, 3), _mm512_slli_epi64(frazione, 1));
     const __m512i parte_f =
-        _mm512_add_epi64(cifre_otto(dieci_f), _mm512_set1_epi64(static_cast<long long>(punto_e_fine)));
+        _mm512_add_epi64(cifre_otto(q.dieci_f), _mm512_set1_epi64(static_cast<long long>(punto_e_fine)));
 
     // A lane is the units' word then the decimals' word; its text starts at byte 8 - n, or one
     // earlier for the sign: each output byte j takes source byte j + 8 - n - sign.
@@ -101,15 +107,35 @@ testi_x8 componi_x8(const float *v)
     const __m512i passi = _mm512_set4_epi32(0x0f0e0d0c, 0x0b0a0908, 0x07060504, 0x03020100);
     const __m512i basse = _mm512_shuffle_epi8(inizio, _mm512_setzero_si512()); // byte 0 of each pair's first
     const __m512i alte = _mm512_shuffle_epi8(inizio, _mm512_set1_epi8(8));     // and of its second
-    const __m512i pari =
-        _mm512_shuffle_epi8(_mm512_unpacklo_epi64(parte_u, parte_f), _mm512_add_epi8(basse, passi));
-    const __m512i dispari_t =
-        _mm512_shuffle_epi8(_mm512_unpackhi_epi64(parte_u, parte_f), _mm512_add_epi8(alte, passi));
+    return {.pari =
+                _mm512_shuffle_epi8(_mm512_unpacklo_epi64(parte_u, parte_f), _mm512_add_epi8(basse, passi)),
+            .dispari =
+                _mm512_shuffle_epi8(_mm512_unpackhi_epi64(parte_u, parte_f), _mm512_add_epi8(alte, passi))};
+}
+
+// Eight values' texts, as testi_da has them; each one's length, end included, in a byte of
+// lunghezze, element 0 the lowest; the elements that are not short values, whose lanes are
+// void, as bits of grandi.
+struct testi_x8 {
+    testi_x4 t;
+    uint64_t lunghezze;
+    unsigned grandi;
+};
+
+testi_x8 componi_x8(const float *v)
+{
+    const valori_x8 q = milionesimi_x8(v);
+    // How many digits the units have, from compares, as scrivi_f counts them.
+    const __m512i uno = _mm512_set1_epi64(1);
+    __m512i n = uno;
+    for (uint64_t soglia : soglie_intere)
+        n = _mm512_mask_add_epi64(
+            n, _mm512_cmpge_epu64_mask(q.mil, _mm512_set1_epi64(static_cast<long long>(soglia))), n, uno);
+    const __m512i segno = _mm512_srli_epi64(q.b, 31);
     const __m512i lun = _mm512_add_epi64(_mm512_add_epi64(n, segno), _mm512_set1_epi64(1 + 1 + decimali));
-    return {.pari = pari,
-            .dispari = dispari_t,
+    return {.t = testi_da(q, n, segno),
             .lunghezze = uint64_t(_mm_cvtsi128_si64(_mm512_cvtepi64_epi8(lun))),
-            .grandi = grandi};
+            .grandi = q.grandi};
 }
 
 // x / 10^8 for x < 2^51, as milione_inv divides: c = ceil(2^78 / 10^8) below 2^52, shifted by
@@ -169,7 +195,7 @@ char *intero_a(char *p, uint32_t b)
 // The text of element k of a block, as one 16-byte lane.
 template <int k> inline parole2 testo(const testi_x8 &t)
 {
-    const __m512i &z = k % 2 ? t.dispari : t.pari;
+    const __m512i &z = k % 2 ? t.t.dispari : t.t.pari;
     if constexpr (k / 2 == 0)
         return _mm512_castsi512_si128(z);
     else
