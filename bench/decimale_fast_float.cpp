@@ -49,7 +49,8 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
     return c;
 }
 
-// The program's four-at-a-time rows stand aside too: fast_float's row everywhere.
+// The program's four-at-a-time rows stand aside too, these taking the place of theirs in the
+// library: fast_float's row everywhere.
 int32_t analizza_fila_avx512(const char **t, const char *, float *v, int32_t m)
 {
     return analizza_fila(t, v, m);
