@@ -65,7 +65,7 @@ struct Pieces {
 struct Reader {
     std::vector<char> buf;
     lettore l;
-    Reader(int fd, size_t cap, scrittore *tied = nullptr) : buf(cap + lettore_coda)
+    Reader(int fd, size_t cap, scrittore *tied = nullptr) : buf(cap + lettore_scorta)
     {
         l = {.fd = fd,
              .err = 0,

@@ -25,7 +25,7 @@ struct Batch {
 inline Batch batch(const std::string &text, int32_t m)
 {
     std::string buf = text + '\0';
-    while (buf.size() < text.size() + lettore_coda)
+    while (buf.size() < text.size() + lettore_scorta)
         buf += "9.9e+99-";
     lettore l = {.fd = -1,
                  .err = 0,

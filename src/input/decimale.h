@@ -26,7 +26,7 @@ constexpr uint64_t esp_normale_min = doppio_esp_bias + esp_min, esp_normale_max 
 
 // The decimal number at p, rounded to float in *v: returns where it ends, or nullptr if no
 // digit starts there. It reads up to the first byte that cannot continue such a number, which
-// must come, as the '\0' after the reader's data does (lettore_coda in lettore.h); whether the
+// must come, as the '\0' after the reader's data does (lettore_scorta in lettore.h); whether the
 // token ends there is the caller's question.
 const char *analizza_decimale(const char *p, float *v);
 
@@ -34,7 +34,7 @@ const char *analizza_decimale(const char *p, float *v);
 // input, parsed in place: returns the byte after that white space, or nullptr when the token
 // is anything else or runs to the end of the data, *v then untouched. Without a loop for
 // the short forms: at most 16 bytes, an exponent if any of a sign and two digits. It may read
-// any of the breve_max bytes from p, which the reader's spare bytes keep readable (lettore_coda
+// any of the breve_max bytes from p, which the reader's spare bytes keep readable (lettore_scorta
 // in lettore.h); the bytes after the white space do not change the result.
 constexpr int breve_max = 24;
 const char *analizza_breve(const char *p, float *v);

@@ -14,7 +14,7 @@ struct lettore {
     int err;       // errno of a failed read, or 0
     bool esaurito; // the input has ended
     bool eco;      // a terminal echoes what is typed, moving the cursor of the screen
-    char *buf;     // cap bytes of data, then lettore_coda more: see lettore_coda
+    char *buf;     // cap bytes of data, then lettore_scorta more: see lettore_scorta
     size_t cap, pos, len;
     scrittore *legato; // written out before each read
     const char *tok;   // the last token, tok_n bytes, '\0' after it: for a message
@@ -24,9 +24,9 @@ struct lettore {
 
 // The rule that parsing in place relies on, stated here alone: the data in a reader's buffer
 // are always followed by a '\0', which no number can continue, and then by more bytes up to
-// lettore_coda in all, which a parse may read but whose contents never change its result. A
-// parse may thus read whole words from any byte of the data. A buffer is cap + lettore_coda.
-constexpr size_t lettore_coda = 32;
+// lettore_scorta in all, which a parse may read but whose contents never change its result. A
+// parse may thus read whole words from any byte of the data. A buffer is cap + lettore_scorta.
+constexpr size_t lettore_scorta = 32;
 
 // White space of the C locale: ' ', '\t', '\n', '\v', '\f', '\r', as bits of a mask indexed
 // by the byte. Without a branch: spaces and newlines alternate in input as no predictor can

@@ -67,7 +67,7 @@
 // then the rest by the usual row. A token's window, from a start before fine, stays within the
 // reader's spare bytes, as does analizza_breve from there. The queue keeps one start beyond the
 // fours it hands out, so that where the row goes on is always a start in it.
-static_assert(corsia <= lettore_coda, "a window from the last byte of data stays in the buffer");
+static_assert(corsia <= lettore_scorta, "a window from the last byte of data stays in the buffer");
 static_assert(corsie + (blocchi_giro - 1) * byte_blocco / 2 <= coda_max - inizi_blocco_max,
               "the starts left from a round and a whole round of blocks fit the queue");
 inline int32_t analizza_corsie(const char **t, const char *fine, float *v, int32_t m)
