@@ -61,7 +61,7 @@
 #if INC_VETT_SSE2
 // The low 64-bit lane of x: one move on x86-64; through memory on 32-bit x86, which has no
 // 64-bit general register to move it to.
-inline uint64_t corsia_bassa(__m128i x)
+inline uint64_t parola_bassa(__m128i x)
 {
 #if defined(__x86_64__)
     return uint64_t(_mm_cvtsi128_si64(x));
@@ -73,5 +73,5 @@ inline uint64_t corsia_bassa(__m128i x)
 }
 
 // The high 64-bit lane of x.
-inline uint64_t corsia_alta(__m128i x) { return corsia_bassa(_mm_unpackhi_epi64(x, x)); }
+inline uint64_t parola_alta(__m128i x) { return parola_bassa(_mm_unpackhi_epi64(x, x)); }
 #endif

@@ -109,7 +109,7 @@ const char *analizza_decimale(const char *p, float *v)
     return fine + 1;
 }
 
-// Where the build has SSE2, the short forms and the row are its own (paths/sse2/fila.cpp);
+// Where the build has SSE2, the short forms and the run are its own (paths/sse2/fila.cpp);
 // elsewhere, these.
 #if !INC_VETT_SSE2
 

@@ -1,4 +1,4 @@
-// The stages of the decimal parse that its SSE2 row shares with it: the rounding of a fast
+// The stages of the decimal parse that its SSE2 run shares with it: the rounding of a fast
 // path's product, a byte's digit, and the long way for a whole token. No allocation.
 #pragma once
 

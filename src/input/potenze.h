@@ -1,5 +1,6 @@
-// The powers of ten that the decimal fast paths multiply by, stated here alone: 10^q for
-// |q| <= q_max, each the double nearest to it. Constants alone.
+// The powers of ten that the decimal fast paths multiply by, the one table of them (the AVX-512
+// run makes its two tables of factors from it): 10^q for |q| <= q_max, each the double nearest
+// to it. Constants alone.
 #pragma once
 
 // The fast paths take w * 10^q with |q| <= q_max: the normal floats lie between 1.2 * 10^-38

@@ -116,14 +116,14 @@ constexpr uint64_t giu(uint64_t x, unsigned s) { return s < 64 ? x >> s : 0; }
 
 // Writes the heads of indices i, i + 1, ... at p, as many of m as are left in i's decade, or
 // the one head of i where its index is wider than cifre16; after the head of the decade's
-// k-th line, coda(q, k) writes the rest of it at q and returns its end. Moves p past the lines
+// k-th line, seguito(q, k) writes the rest of it at q and returns its end. Moves p past the lines
 // and i past their indices; returns how many lines it wrote.
-template <class Coda>
+template <class Seguito>
 [[gnu::always_inline]] inline int32_t scrivi_decina(char *&p, contatore &i, int32_t m, const testa_riga &t,
-                                                    Coda coda)
+                                                    Seguito seguito)
 {
     if (cifre_al_piu(i) > t.cifre16) {
-        p = coda(testa_a(p, t, i), 0);
+        p = seguito(testa_a(p, t, i), 0);
         avanza(i);
         return 1;
     }
@@ -132,7 +132,7 @@ template <class Coda>
     for (int32_t k = 0; k < n; k++) {
         salva_le64(p, r.a);
         salva_le64(p + parola_n, r.b);
-        p = coda(p + r.n, k);
+        p = seguito(p + r.n, k);
         r.a += r.passo_a;
         r.b += r.passo_b;
     }

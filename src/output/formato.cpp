@@ -27,9 +27,9 @@ char *scrivi_u64(char *p, uint64_t v)
     return metti(p, b);
 }
 
-static constexpr potenze potenze_di_due()
+static constexpr tavola_pot2 potenze_di_due()
 {
-    potenze t{};
+    tavola_pot2 t{};
     t[0][0] = 1;
     for (size_t e = 1; e < t.size(); e++) {
         uint32_t riporto = 0;
@@ -42,7 +42,7 @@ static constexpr potenze potenze_di_due()
     return t;
 }
 
-constexpr potenze pot2 = potenze_di_due();
+constexpr tavola_pot2 pot2 = potenze_di_due();
 
 // m * 2^e in decimal, long multiplication by the limbs of 2^e; no division wider than 64
 // bits. The limbs below the first are written whole, two words at a time.

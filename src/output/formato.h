@@ -77,8 +77,8 @@ char *scrivi_f_grande(char *p, uint32_t b);
 // with m below 2^24 (below 10^39).
 constexpr int limbi = 5;
 constexpr size_t esp_grande_max = 104;
-using potenze = std::array<std::array<uint32_t, limbi>, esp_grande_max + 1>;
-extern const potenze pot2;
+using tavola_pot2 = std::array<std::array<uint32_t, limbi>, esp_grande_max + 1>;
+extern const tavola_pot2 pot2;
 
 // From this biased exponent up, a float is at least 2^23: an integer, with no decimals.
 constexpr uint32_t esp_intero = esp_bias + frazione_bit;

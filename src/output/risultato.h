@@ -21,11 +21,11 @@ constexpr bool testa_regge(const testa_riga &t, size_t testo_n, size_t max)
 
 // A result: the head, the value, and the rest of the text after it.
 constexpr testa_riga testa_risultato = testa_di(risultato);
-constexpr size_t risultato_coda = posto(risultato, "%f") + conv_n;
-constexpr size_t risultato_coda_n = sizeof risultato - 1 - risultato_coda;
-static_assert(testa_risultato.dopo + testa_risultato.dopo_n + conv_n == risultato_coda,
+constexpr size_t risultato_dopo = posto(risultato, "%f") + conv_n;
+constexpr size_t risultato_dopo_n = sizeof risultato - 1 - risultato_dopo;
+static_assert(testa_risultato.dopo + testa_risultato.dopo_n + conv_n == risultato_dopo,
               "risultato: a %d, then a %f");
-constexpr size_t risultato_max = testa_max(testa_risultato) + f_max + risultato_coda_n;
+constexpr size_t risultato_max = testa_max(testa_risultato) + f_max + risultato_dopo_n;
 static_assert(testa_regge(testa_risultato, sizeof risultato, risultato_max),
               "risultato: a result's head within its word and its budget");
 

@@ -51,8 +51,8 @@ void prepara_uscita(const scrittore &out, int32_t n)
 static char *valore_a(char *p, float x)
 {
     p = scrivi_f(p, x);
-    memcpy(p, risultato + risultato_coda, risultato_coda_n);
-    return p + risultato_coda_n;
+    memcpy(p, risultato + risultato_dopo, risultato_dopo_n);
+    return p + risultato_dopo_n;
 }
 
 void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)

@@ -18,8 +18,8 @@ bool sempre() { return true; }
 // further than the '\0' after the data, so the end of the data is not its to know.
 int32_t fila_una_a_una(const char **t, const char *, float *v, int32_t m) { return analizza_fila(t, v, m); }
 
-// A row without a writer of blocks: every result goes a decade at a time.
-int32_t nessun_blocco(scrittore &, const float *, int32_t, contatore &) { return 0; }
+// A row without a writer of groups: every result goes a decade at a time.
+int32_t nessun_gruppo(scrittore &, const float *, int32_t, contatore &) { return 0; }
 
 } // namespace
 
@@ -43,7 +43,7 @@ constinit const percorso percorsi[] = {
      .permesso = sempre,
      .requisiti = "",
      .fila = fila_una_a_una,
-     .risultati = nessun_blocco},
+     .risultati = nessun_gruppo},
 };
 constinit const int percorsi_n = sizeof percorsi / sizeof percorsi[0];
 

@@ -15,9 +15,9 @@ struct percorso {
     // What permesso asks for, as the kernel's flags in /proc/cpuinfo name it, "" for nothing
     // beyond the build's baseline: the tests hold permesso to it.
     const char *requisiti;
-    // The input loop's row parse, as analizza_fila_avx512 (fila_avx512.h).
+    // The input loop's run parse, as analizza_fila_avx512 (avx512/fila.h).
     int32_t (*fila)(const char **t, const char *fine, float *v, int32_t m);
-    // The results that go in blocks, as scrivi_risultati_avx512 (uscita_avx512.h): returns how
+    // The results that go in groups, as scrivi_risultati_avx512 (avx512/risultati.h): returns how
     // many it wrote; scrivi_risultati (uscita.h) writes the rest a decade at a time.
     int32_t (*risultati)(scrittore &out, const float *v, int32_t n, contatore &i);
 };

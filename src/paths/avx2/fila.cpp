@@ -14,11 +14,11 @@
 #if INC_VETT_AVX2
 #include <immintrin.h>
 
-// The row in two passes over the buffered data, as the AVX-512 row makes it (generic/corsie.h
+// The run in two passes over the buffered data, as the AVX-512 run makes it (generic/corsie.h
 // holds what they share): the first finds where the tokens start, 64 bytes at a time; the
 // second parses them four at a time, in two registers of two 16-byte windows each. AVX2 has
 // no mask registers: each byte class is a compare, a movemask of each register and a join of
-// the two into one 64-bit mask, bit i for byte i, 16 bits a token, on which the AVX-512 row's
+// the two into one 64-bit mask, bit i for byte i, 16 bits a token, on which the AVX-512 run's
 // arithmetic in general registers then runs unchanged. Where a stage needs the masks as bytes
 // again, it spreads them by a shuffle. A token that the lanes cannot take (more than 15 bytes,
 // an exponent other than a sign and two digits, a product near a midpoint, anything that is
@@ -224,7 +224,7 @@ inline __m256d potenza(__m128i iq)
     return _mm256_setr_pd(pot10[i[0]], pot10[i[1]], pot10[i[2]], pot10[i[3]]);
 }
 
-// Stage 5, the product and its test against the float grid, as arrotonda in decimale.cpp
+// Stage 5, the product and its test against the float grid, as arrotonda in input/passi.h
 // makes it, with its constants (decimale.h) and its powers of ten (potenze.h), so that the
 // product takes the same three roundings and lies as close: far enough from a midpoint, and
 // within the normal floats' binades, float(d) is the correctly rounded float.

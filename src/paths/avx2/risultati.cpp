@@ -20,15 +20,15 @@
 INC_VETT_REGIONE(INC_VETT_AVX2_ISTRUZIONI)
 namespace {
 
-// Eight values a block, four to a register of doubles: a block is two quartets.
+// Eight values a group, four to a register of doubles: a group is two quartets.
 constexpr int quartetto = 4;
-static_assert(2 * quartetto == valori_blocco);
+static_assert(2 * quartetto == valori_gruppo);
 
 // What a line touches at the most after its head: the value's lane, a long integer's text (its
 // sign, the top limb's word, then a register of limbs whose last word its end overwrites) or
 // scrivi_f's budget and the end.
 constexpr size_t lungo_n = std::max(1 + parola_n + sizeof(__m256i), size_t(f_max) + 1);
-static_assert(corsia_n <= lungo_n);
+static_assert(valore_n <= lungo_n);
 
 // From 2^52 to 2^53 the doubles are the integers, one a unit: adding 2^52 to a value in
 // [0, 2^52) rounds it to an integer, to nearest and half to even as printf rounds, and leaves
@@ -105,11 +105,11 @@ inline vettore alto16(vettore a, vettore b) { return _mm256_mulhi_epu16(a, b); }
 
 // A quartet's values as the steps in doubles leave them, each in a 64-bit lane: their bits, their
 // units in the low 32 bits of unita, and ten times their decimals in the low 32 bits of dieci_f.
-struct quartetto_d {
+struct valori_x4 {
     __m256i b, unita, dieci_f;
 };
 
-[[gnu::always_inline]] inline quartetto_d milionesimi_x4(__m128 f)
+[[gnu::always_inline]] inline valori_x4 milionesimi_x4(__m128 f)
 {
     const __m256d x = _mm256_cvtps_pd(f); // exact
     // As scrivi_f: the millionths of |x|, rounded half to even, then its units by the exact
@@ -133,7 +133,7 @@ struct testi_x4 {
 
 // The texts of quartet q, from davanti, 8 * (7 - n) for its n digits of units, in its 64-bit
 // lanes, and the byte where each text starts in byte `primo` of each 64-bit lane of inizio.
-[[gnu::always_inline]] inline testi_x4 testi_da(const quartetto_d &q, __m256i davanti, __m256i inizio,
+[[gnu::always_inline]] inline testi_x4 testi_da(const valori_x4 &q, __m256i davanti, __m256i inizio,
                                                 char primo)
 {
     // The units' word: n digits in its top bytes, the byte before them '0', or '-' where the
@@ -176,8 +176,8 @@ struct testi_x8 {
     const __m256i senza_segno = _mm256_and_si256(_mm256_castps_si256(f), opaco(_mm256_set1_epi32(INT32_MAX)));
     const __m256i grandi =
         _mm256_cmpgt_epi32(senza_segno, opaco(_mm256_set1_epi32(int(esp_intero << frazione_bit) - 1)));
-    const quartetto_d a = milionesimi_x4(_mm256_castps256_ps128(f)),
-                      b = milionesimi_x4(_mm256_extractf128_ps(f, 1));
+    const valori_x4 a = milionesimi_x4(_mm256_castps256_ps128(f)),
+                    b = milionesimi_x4(_mm256_extractf128_ps(f, 1));
 
     // How many digits the units have, from compares, as scrivi_f counts them: the eight side by
     // side in 32-bit lanes, a's in the low half of each 64-bit lane and b's in the high one (a0 b0
@@ -222,7 +222,7 @@ constexpr size_t quinto_cifre = cifre_grandi[esp_grande_max].n - limbi_qui * par
 static_assert(limbi_qui + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 && quinto_cifre == 7 &&
               (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < dieci_alla(quinto_cifre));
 // The lowest 64-bit lane, as _mm256_blend_pd takes it, and a permute of the lanes one up.
-constexpr int corsia_0 = 1;
+constexpr int parola_0 = 1;
 constexpr int su_di_uno = _MM_SHUFFLE(2, 1, 0, 3);
 
 // The order in which a long integer's limbs are stored, by its top limb t: limbs t - 1 to 0 in
@@ -230,19 +230,19 @@ constexpr int su_di_uno = _MM_SHUFFLE(2, 1, 0, 3);
 // in the last word, whence it is taken; as the 32-bit lanes that _mm256_permutevar8x32_epi32
 // takes.
 struct ordine_limbi {
-    alignas(32) int32_t corsia[2 * limbi_qui];
+    alignas(32) int32_t indici[2 * limbi_qui];
 };
 constexpr std::array<ordine_limbi, limbi> ordini_per_limbo()
 {
     std::array<ordine_limbi, limbi> o{};
     for (size_t t = 0; t < limbi; t++) {
         for (size_t k = 0; k < t; k++) { // word k, lanes 2k and 2k + 1: limb t - 1 - k
-            o[t].corsia[2 * k] = int32_t(2 * (t - 1 - k));
-            o[t].corsia[2 * k + 1] = int32_t(2 * (t - 1 - k) + 1);
+            o[t].indici[2 * k] = int32_t(2 * (t - 1 - k));
+            o[t].indici[2 * k + 1] = int32_t(2 * (t - 1 - k) + 1);
         }
         if (t < limbi_qui) { // the last word: limb t
-            o[t].corsia[2 * (limbi_qui - 1)] = int32_t(2 * t);
-            o[t].corsia[2 * (limbi_qui - 1) + 1] = int32_t(2 * t + 1);
+            o[t].indici[2 * (limbi_qui - 1)] = int32_t(2 * t);
+            o[t].indici[2 * (limbi_qui - 1) + 1] = int32_t(2 * t + 1);
         }
     }
     return o;
@@ -270,12 +270,12 @@ inline char *intero_a(char *p, uint32_t b)
     const __m256d q = _mm256_sub_pd(quoziente(x, cento_milioni, cento_milionesimo), ogni_pd(due_52_e_mezzo));
     __m256d l = _mm256_add_pd(_mm256_fnmadd_pd(q, dieci8, x),
                               _mm256_blend_pd(_mm256_permute4x64_pd(q, su_di_uno), _mm256_setzero_pd(),
-                                              corsia_0)); // q one limb up
+                                              parola_0)); // q one limb up
     // Below 10^8 + 2^24: one carry of 1 at the most, then none unless it met 99999999.
     const __m256d riporto = _mm256_and_pd(_mm256_cmp_pd(l, dieci8, _CMP_GE_OQ), ogni_pd(1));
     l = _mm256_fnmadd_pd(riporto, dieci8, l);
     l = _mm256_add_pd(
-        l, _mm256_blend_pd(_mm256_permute4x64_pd(riporto, su_di_uno), _mm256_setzero_pd(), corsia_0));
+        l, _mm256_blend_pd(_mm256_permute4x64_pd(riporto, su_di_uno), _mm256_setzero_pd(), parola_0));
     if (_mm256_movemask_pd(_mm256_cmp_pd(l, dieci8, _CMP_GE_OQ)))
         return nullptr;
     // The limbs' digits; the top limb's t digits first, with the sign in front, then the limbs
@@ -284,7 +284,7 @@ inline char *intero_a(char *p, uint32_t b)
                                            opaco(_mm256_set1_epi8('0')));
     const uint32_t alto = (n - 1) / parola_n, t = n - alto * parola_n;
     const __m256i ordinate = _mm256_permutevar8x32_epi32(
-        cifre, _mm256_load_si256(reinterpret_cast<const __m256i *>(ordini[alto].corsia)));
+        cifre, _mm256_load_si256(reinterpret_cast<const __m256i *>(ordini[alto].indici)));
     uint64_t cima = uint64_t(_mm256_extract_epi64(ordinate, limbi_qui - 1));
     if (alto == limbi_qui) // the fifth limb: what limb 3 carries
         cima = otto_cifre(uint32_t(
@@ -299,7 +299,7 @@ inline char *intero_a(char *p, uint32_t b)
     return p + parola_n;
 }
 
-// The text of element k of a block, as one 16-byte lane.
+// The text of element k of a group, as one 16-byte lane.
 template <int k> inline parole2 testo(const testi_x8 &t)
 {
     const testi_x4 &q = t.q[k / quartetto];
@@ -316,7 +316,7 @@ template <int k> inline parole2 testo(const testi_x8 &t)
 
 int32_t scrivi_risultati_avx2(scrittore &out, const float *v, int32_t n, contatore &i)
 {
-    return scrivi_blocchi(out, v, n, i);
+    return scrivi_gruppi(out, v, n, i);
 }
 INC_VETT_FINE_REGIONE
 #else

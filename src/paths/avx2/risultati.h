@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-// The results (risultato.h) of the first elements of v, indices from i, in blocks of eight while
+// The results (risultato.h) of the first elements of v, indices from i, in groups of eight while
 // the index stays below risultato_indice_fine, into a writer whose buffer holds risultati_cap
 // bytes at least; moves i past them and returns how many it wrote, or n once a write has
 // failed. Call it only on the AVX2 row (percorsi.h); builds without AVX2 write none.

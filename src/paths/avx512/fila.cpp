@@ -14,8 +14,8 @@
 #if INC_VETT_AVX512
 #include "paths/avx512/intrinseci.h"
 
-// The row in two passes over the buffered data, so that neither waits on the other (generic/corsie.h
-// holds what it shares with the AVX2 row): the first finds where the tokens start, 64 bytes at a
+// The run in two passes over the buffered data, so that neither waits on the other (generic/corsie.h
+// holds what it shares with the AVX2 run): the first finds where the tokens start, 64 bytes at a
 // time; the second parses them four at a time, in the four 16-byte lanes of one register, each
 // lane one token's window. A token that the lanes cannot take (more than 15 bytes, an exponent
 // other than a sign and two digits, a product near a midpoint, anything that is not a decimal)
@@ -122,7 +122,7 @@ struct somme {
 // remainder, each factor from a 16-entry permute of two registers: the powers 10^b are exact,
 // 10^(16 a - 64) the doubles nearest. So w * 10^q takes four roundings (w, the power, the two
 // products) and lies within 4 units of its last place of the exact value: far inside the
-// margin that the test below keeps (decimale.cpp keeps the same, for its three). Both factors'
+// margin that the test below keeps (input/passi.h keeps the same, for its three). Both factors'
 // tables are taken from potenze.h's.
 constexpr int q_fuori = 2 * q_gamma; // the largest index
 static_assert(q_gamma <= q_max, "10^-q_gamma is in potenze.h's table");
@@ -158,7 +158,7 @@ inline unsigned pari(unsigned k)
     return (k | k >> 2) & 0x0f;
 }
 
-// Stage 5, the product and its test against the float grid, as arrotonda in decimale.cpp
+// Stage 5, the product and its test against the float grid, as arrotonda in input/passi.h
 // makes it, with its constants (decimale.h): far enough from a midpoint, and within the normal
 // floats' binades, float(d) is the correctly rounded float. All in the low 64 bits of each lane:
 // the sums need not be moved together first, which would make the power wait for the digits.

@@ -1,4 +1,4 @@
-// A row of decimal tokens parsed four at a time with AVX-512, the twin of analizza_fila
+// A run of decimal tokens parsed four at a time with AVX-512, the twin of analizza_fila
 // (decimale.h) for processors that cpu.h allows: the same contract and the same results; what
 // the four lanes cannot take goes the one-token way. No allocation.
 #pragma once

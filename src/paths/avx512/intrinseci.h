@@ -1,4 +1,4 @@
-// The AVX-512 intrinsics, for the files of the AVX-512 row alone: each of them includes this
+// The AVX-512 intrinsics, for the files of the AVX-512 path alone: each of them includes this
 // header, never <immintrin.h> itself. Declares nothing of the program's.
 #pragma once
 

@@ -20,7 +20,7 @@ namespace {
 // What a line touches at the most after its head: the value's lane, an integer's whole
 // register or scrivi_f's budget and the end.
 constexpr size_t lungo_n = sizeof(__m512i);
-static_assert(corsia_n <= lungo_n && f_max + 1 <= lungo_n);
+static_assert(valore_n <= lungo_n && f_max + 1 <= lungo_n);
 
 // x, which GCC can no longer see as a constant: it would turn a multiplication by it into shifts
 // and adds, four steps one after the other where vpmullw takes one (5 % of the results' time).
@@ -192,7 +192,7 @@ char *intero_a(char *p, uint32_t b)
     return p + segno + lungo_cifre - zeri + 1 + decimali + 1;
 }
 
-// The text of element k of a block, as one 16-byte lane.
+// The text of element k of a group, as one 16-byte lane.
 template <int k> inline parole2 testo(const testi_x8 &t)
 {
     const __m512i &z = k % 2 ? t.t.dispari : t.t.pari;
@@ -208,7 +208,7 @@ template <int k> inline parole2 testo(const testi_x8 &t)
 
 int32_t scrivi_risultati_avx512(scrittore &out, const float *v, int32_t n, contatore &i)
 {
-    return scrivi_blocchi(out, v, n, i);
+    return scrivi_gruppi(out, v, n, i);
 }
 INC_VETT_FINE_REGIONE
 #else

@@ -1,6 +1,6 @@
-// What the row parses of four tokens at a time share, whatever instruction set finds the
+// What the run parses of four tokens at a time share, whatever instruction set finds the
 // bytes' classes: the queue of token starts and how it fills, the masks of four 16-bit lanes and
-// the arithmetic on them in general registers, in plain scalar code. The row itself, its loop
+// the arithmetic on them in general registers, in plain scalar code. The run itself, its loop
 // and its stages, is written once in generic/fila.h over each set's operations. No allocation.
 #pragma once
 
@@ -20,7 +20,7 @@ constexpr int inizi_blocco_max = byte_blocco / 2 + 7;
 // The queue holds what a round needs: the starts that the last round left (a four's at the
 // most, as the fours end where fewer than a four and the one beyond are left), the starts of
 // the round's blocks but its last, and room for the last one's extraction; rounded up to a
-// whole number of 64 places, the size at which the row was measured.
+// whole number of 64 places, the size at which the run was measured.
 constexpr int coda_min = corsie + (blocchi_giro - 1) * byte_blocco / 2 + inizi_blocco_max;
 constexpr int coda_max = (coda_min + 63) / 64 * 64;
 
@@ -29,7 +29,7 @@ constexpr int coda_max = (coda_min + 63) / 64 * 64;
 // pieno_prima the last byte before the block (1: a token byte). Returns the new n.
 // With dai_generali, each start is stored from a general register: built four at a time in
 // AVX2's vector registers, as GCC 12 would, they take half as many instructions again. Built
-// eight at a time in an AVX-512 register, stored by one write, they take fewer: the AVX-512 row
+// eight at a time in an AVX-512 register, stored by one write, they take fewer: the AVX-512 run
 // leaves them to the compiler.
 template <bool dai_generali>
 [[gnu::always_inline]] inline int aggiungi_inizi(const char *b, uint64_t pieni, uint64_t &pieno_prima,
@@ -84,7 +84,7 @@ constexpr int passo = corsia - 1;
 constexpr uint64_t raccogli = UINT64_C(1) << 3 * passo | UINT64_C(1) << 2 * passo | UINT64_C(1) << passo | 1;
 inline unsigned per_corsia(uint64_t x) { return unsigned((x & uno) * raccogli >> 3 * passo) & 0xf; }
 
-// Stage 1's result, as decimale.cpp names the stages: the bytes of the four windows by class,
+// Stage 1's result, as the SSE2 run names the stages (sse2/fila.cpp): the bytes of the four windows by class,
 // one bit a byte, from each path's compares.
 struct classi_corsie {
     uint64_t cifre;      // '0' to '9'

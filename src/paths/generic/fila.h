@@ -1,8 +1,8 @@
-// The row parse of four tokens at a time, written once for every instruction set. Each set's
+// The run parse of four tokens at a time, written once for every instruction set. Each set's
 // fila.cpp includes it inside its unnamed namespace and its target region (simd.h), after its
-// layer of operations (operazioni.h), so that the whole row is compiled for that set and
+// layer of operations (operazioni.h), so that the whole run is compiled for that set and
 // inlines them: bit_spazi, a block's white space as a 64-bit mask; carica_finestre, the four
-// tokens' windows; then the stages as decimale.cpp names them, 1 classifica (the windows'
+// tokens' windows; then the stages as the SSE2 run names them, 1 classifica (the windows'
 // classi_corsie), 2 trova_parti (corsie.h), 3 and 4 esponente_e_cifre (the exponent, then the
 // digits' sum), 5 arrotonda4 (the quaterna), and salva4, its floats stored. inizi_dai_generali
 // says how a block's starts are stored (aggiungi_inizi). Includes nothing of its own: what it
@@ -47,7 +47,7 @@
 }
 
 // The four at p, not all taken, parsed again and taken in order: a lane's own float, or the
-// token the one-token way. Returns how many were taken; the first one not taken ends the row.
+// token the one-token way. Returns how many were taken; the first one not taken ends the run.
 [[gnu::noinline]] int uno_a_uno(const char *const *p, float *v)
 {
     quaterna r = analizza_quattro(p);
@@ -62,11 +62,11 @@
     return corsie;
 }
 
-// The row of analizza_fila (decimale.h), with fine the '\0' after the buffered data
+// The run of analizza_fila (decimale.h), with fine the '\0' after the buffered data
 // (lettore.h): the tokens of the blocks that lie wholly before the data's end, four at a time,
-// then the rest by the usual row. A token's window, from a start before fine, stays within the
-// reader's spare bytes, as does analizza_breve from there. The queue keeps one start beyond the
-// fours it hands out, so that where the row goes on is always a start in it.
+// then the rest by the usual run (analizza_fila). A token's window, from a start before fine, stays within
+// the reader's spare bytes, as does analizza_breve from there. The queue keeps one start beyond the fours it
+// hands out, so that where the run goes on is always a start in it.
 static_assert(corsia <= lettore_scorta, "a window from the last byte of data stays in the buffer");
 static_assert(corsie + (blocchi_giro - 1) * byte_blocco / 2 <= coda_max - inizi_blocco_max,
               "the starts left from a round and a whole round of blocks fit the queue");

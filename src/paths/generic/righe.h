@@ -1,6 +1,6 @@
 // What the writers of the results eight at a time share beyond the result line (risultato.h),
-// in plain scalar code: the block and its lanes, the words after a value, the digit counts of
-// the long integers. The line and the block loop are written once in generic/risultati.h over
+// in plain scalar code: the group and its lanes, the words after a value, the digit counts of
+// the long integers. The line and the group loop are written once in generic/risultati.h over
 // each set's operations. Constants alone.
 #pragma once
 
@@ -16,22 +16,22 @@
 
 // A result as risultato.h cuts it: the head up to the value, counted up a decade at a time
 // (decina.h), the value, and the one byte after it, which ends the value's lane.
-static_assert(risultato_coda_n == 1, "risultato: one byte follows the value");
+static_assert(risultato_dopo_n == 1, "risultato: one byte follows the value");
 
-// Eight values a block. A value below 2^23 is composed whole in a 16-byte lane: a sign, up to
+// Eight values a group. A value below 2^23 is composed whole in a 16-byte lane: a sign, up to
 // seven digits of units, the point, six decimals and the byte after it. An integer of 2^23 and
 // more is written on its own, from limbs (each writer's intero_a); infinities and NaNs by
 // scrivi_f.
-constexpr int valori_blocco = 8;
-constexpr size_t corsia_n = 16;
-static_assert(1 + 7 + 1 + decimali + 1 == corsia_n, "a short value's text and its end fill a lane");
+constexpr int valori_gruppo = 8;
+constexpr size_t valore_n = 16;
+static_assert(1 + 7 + 1 + decimali + 1 == valore_n, "a short value's text and its end fill a lane");
 
 // The words that follow the digits, the end in the top byte: a short value's point and decimals,
 // to which the decimals' digits are added, and a long integer's zero_decimali.
-constexpr uint64_t punto_e_fine = uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) |
+constexpr uint64_t punto_e_fine = uint64_t(risultato[risultato_dopo]) << 8 * (parola_n - 1) |
                                   (zeri_ascii >> 16) << 8 | uint64_t(zero_decimali[0]);
 constexpr uint64_t zeri_e_fine =
-    uint64_t(risultato[risultato_coda]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
+    uint64_t(risultato[risultato_dopo]) << 8 * (parola_n - 1) | parola_di(zero_decimali, 1 + decimali);
 
 // Wide enough to check the reciprocals and the digit counts.
 __extension__ typedef unsigned __int128 u128;
@@ -63,7 +63,7 @@ inline constexpr tavola_cifre cifre_grandi = cifre_per_esponente();
 static_assert(cifre_grandi[0].n == 7 && cifre_grandi[0].soglia == 10000000 && cifre_grandi[104].n == 39);
 
 // A long integer, a finite float m * 2^e of at least 2^23 with bits b, as both writers start
-// it: its sign, e (the row of pot2 and of cifre_grandi), m with its implicit bit, and its digits.
+// it: its sign, e (the index of pot2 and of cifre_grandi), m with its implicit bit, and its digits.
 struct intero_lungo {
     uint32_t e, segno, mantissa, n;
 };

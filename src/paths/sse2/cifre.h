@@ -23,7 +23,7 @@ inline vettore opaco(vettore x) { return x; } // SSE2's multiplies take their co
 inline void otto_cifre_x2(uint32_t a, uint32_t b, uint64_t *da, uint64_t *db)
 {
     const __m128i testo = _mm_add_epi8(sse2::cifre_otto(_mm_set_epi64x(b, a)), _mm_set1_epi8('0'));
-    *da = corsia_bassa(testo);
-    *db = corsia_alta(testo);
+    *da = parola_bassa(testo);
+    *db = parola_alta(testo);
 }
 #endif

@@ -14,7 +14,7 @@ namespace {
 
 // The short forms in one pass over a window of 16 bytes, in five stages: 1 the bytes classified
 // as bit masks (classifica), 2 the places of the number's parts found from them (trova_parti),
-// 3 the exponent read, 4 the digits summed, 5 the product rounded (arrotonda); the rows of four
+// 3 the exponent read, 4 the digits summed, 5 the product rounded (arrotonda); the runs of four
 // tokens at a time (paths/generic/fila.h) name their stages alike, in the same order. No branch
 // depends on how many digits each part has: such branches go one way and the other as the
 // forms of real data alternate.
@@ -123,10 +123,10 @@ int64_t somma_cifre(const classi &k, const parti &s)
     __m128i quartine = _mm_madd_epi16(coppie, _mm_set1_epi32(1 << 16 | 100));
     __m128i otto =
         _mm_add_epi64(_mm_mul_epu32(quartine, _mm_set1_epi64x(10000)), _mm_srli_epi64(quartine, 32));
-    return int64_t(corsia_bassa(otto)) * cento_milioni + int64_t(corsia_alta(otto));
+    return int64_t(parola_bassa(otto)) * cento_milioni + int64_t(parola_alta(otto));
 }
 
-// Inline in both callers: the row's loop below gains a tenth of its time by it.
+// Inline in both callers: the run's loop below gains a tenth of its time by it.
 [[gnu::always_inline]] inline const char *breve(const char *p, const classi &k, float *v)
 {
     parti s = trova_parti(p, k);
