@@ -1,8 +1,9 @@
 // Which vector instructions this build uses, decided here alone: SSE2 where the target has it
 // (every x86-64, and 32-bit x86 built with -msse2) unless INC_VETT_PORTABLE asks for the
 // portable path; every SSE2 routine has its portable twin beside it. On x86-64, AVX-512 and AVX2
-// routines too, each compiled for its target alone and run only where cpu.h says so. No
-// allocation.
+// routines too, each compiled in its set's target region alone (below) and run only where
+// cpu.h says so. The one header outside the instruction sets' folders (paths/) that names their
+// intrinsics. No allocation.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,11 @@
 #endif
 
 // AVX-512 F, BW, VL, DQ, IFMA and VBMI, above x86-64's SSE2 baseline: each routine that uses it
-// is compiled with this attribute alone, so the rest of the program never assumes it, and is
-// called only through the AVX-512 row of the table of paths. INC_VETT_NO_AVX512 builds without
-// them.
+// is compiled in the target region of these instructions alone, so the rest of the program
+// never assumes them, and is called only through the AVX-512 row of the table of paths.
+// INC_VETT_NO_AVX512 builds without them.
 //
-// Each path decided here is a row of that table (percorsi.cpp: its rows in priority order, the
+// Each path decided here is a row of that table (paths/percorsi.cpp: its rows in priority order, the
 // choice among them made once before main). A routine's twins are always declared, and defined
 // in every build: where the build lacks the path, as its fallback (the usual routine, or a
 // writer that writes none). The table then names every row's routines without an #if, and a row
@@ -32,7 +33,7 @@
 #endif
 
 // AVX2 with FMA, BMI1, BMI2, LZCNT and POPCNT, above x86-64's SSE2 baseline: each routine that
-// uses it is compiled with this attribute alone, and is called only through the AVX2 row, which
+// uses it is compiled in their target region alone, and is called only through the AVX2 row, which
 // the program takes where the processor allows it and not AVX-512. INC_VETT_NO_AVX2 builds
 // without them.
 #if INC_VETT_SSE2 && defined(__x86_64__) && !defined(INC_VETT_NO_AVX2)
