@@ -3,26 +3,7 @@
 // Nothing allocates.
 #pragma once
 
-#include "base/reale.h"
-
 #include <cstdint>
-
-// The decimal point, as every path here looks for it; strtof, for the rest, takes the C
-// locale's.
-constexpr char separatore = '.';
-
-// The test of a fast-path product against the float grid, which every path here makes.
-// The 29 fraction bits of a double below a float's last one tell where the double lies
-// between two floats, and the midpoint is at 2^28 of them.
-constexpr int bit_sotto = doppio_frazione_bit - frazione_bit;
-constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
-// analizza_decimale's product is within 3 units of the double's last place of the exact
-// value. The margin is far wider than 3, so that the argument need not follow the unit as it
-// halves across a power of two; it sends one value in 2^22 to the general routine.
-constexpr int64_t margine = 64;
-
-// The binades of the normal floats as a double's exponent field.
-constexpr uint64_t esp_normale_min = doppio_esp_bias + esp_min, esp_normale_max = doppio_esp_bias + esp_max;
 
 // The decimal number at p, rounded to float in *v: returns where it ends, or nullptr if no
 // digit starts there. It reads up to the first byte that cannot continue such a number, which

@@ -1,12 +1,29 @@
-// The stages of the decimal parse that its SSE2 run shares with it: the rounding of a fast
-// path's product, a byte's digit, and the long way for a whole token. No allocation.
+// What the decimal parse shares with the runs of the vector paths: the decimal point, the test
+// of a fast path's product against the float grid and its constants, a byte's digit, and the
+// long way for a whole token. No allocation.
 #pragma once
 
 #include "base/reale.h"
-#include "input/decimale.h"
 
 #include <cstdint>
 #include <cstring>
+
+// The decimal point, as every path here looks for it; strtof, for the rest, takes the C
+// locale's.
+constexpr char separatore = '.';
+
+// The test of a fast-path product against the float grid, which every path here makes.
+// The 29 fraction bits of a double below a float's last one tell where the double lies
+// between two floats, and the midpoint is at 2^28 of them.
+constexpr int bit_sotto = doppio_frazione_bit - frazione_bit;
+constexpr int64_t medio = INT64_C(1) << (bit_sotto - 1);
+// analizza_decimale's product is within 3 units of the double's last place of the exact
+// value. The margin is far wider than 3, so that the argument need not follow the unit as it
+// halves across a power of two; it sends one value in 2^22 to the general routine.
+constexpr int64_t margine = 64;
+
+// The binades of the normal floats as a double's exponent field.
+constexpr uint64_t esp_normale_min = doppio_esp_bias + esp_min, esp_normale_max = doppio_esp_bias + esp_max;
 
 // The float nearest to a fast-path product (see below), given the sign, if no midpoint
 // between floats separates the product from the exact value; false otherwise. Zero is exact.

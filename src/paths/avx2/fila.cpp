@@ -5,6 +5,7 @@
 #include "base/simd.h"
 #include "input/decimale.h"
 #include "input/lettore.h"
+#include "input/passi.h"
 #include "input/potenze.h"
 #include "paths/generic/corsie.h"
 
@@ -225,7 +226,7 @@ inline __m256d potenza(__m128i iq)
 }
 
 // Stage 5, the product and its test against the float grid, as arrotonda in input/passi.h
-// makes it, with its constants (decimale.h) and its powers of ten (potenze.h), so that the
+// makes it, with its constants (passi.h) and its powers of ten (potenze.h), so that the
 // product takes the same three roundings and lies as close: far enough from a midpoint, and
 // within the normal floats' binades, float(d) is the correctly rounded float.
 [[gnu::always_inline]] inline quaterna arrotonda4(somme z, const parti_corsie &s)

@@ -5,6 +5,7 @@
 #include "base/simd.h"
 #include "input/decimale.h"
 #include "input/lettore.h"
+#include "input/passi.h"
 #include "input/potenze.h"
 #include "paths/generic/corsie.h"
 
@@ -159,7 +160,7 @@ inline unsigned pari(unsigned k)
 }
 
 // Stage 5, the product and its test against the float grid, as arrotonda in input/passi.h
-// makes it, with its constants (decimale.h): far enough from a midpoint, and within the normal
+// makes it, with its constants (passi.h): far enough from a midpoint, and within the normal
 // floats' binades, float(d) is the correctly rounded float. All in the low 64 bits of each lane:
 // the sums need not be moved together first, which would make the power wait for the digits.
 [[gnu::always_inline]] inline quaterna arrotonda4(somme z, const parti_corsie &s)

@@ -1,20 +1,15 @@
 // The eight digits of each of two values below 10^8 in one pass over the two lanes of an SSE2
 // register, as formato.h's writers take them: the generic split (generic/cifre.h) on SSE2's
-// operations. No allocation.
+// operations (operazioni.h). No allocation.
 #pragma once
 
 #include "base/simd.h"
+#include "paths/sse2/operazioni.h"
 
 #include <cstdint>
 
 #if INC_VETT_SSE2
 namespace sse2 {
-
-using vettore = __m128i;
-inline vettore per32(vettore a, vettore b) { return _mm_mul_epu32(a, b); }
-inline vettore alto16(vettore a, vettore b) { return _mm_mulhi_epu16(a, b); }
-inline vettore opaco(vettore x) { return x; } // SSE2's multiplies take their constants from memory
-
 #include "paths/generic/cifre.h"
 
 } // namespace sse2
