@@ -1,10 +1,10 @@
 // The decimal parse done by fast_float instead, linked into the program in place of its own
 // so that the benchmark can time the whole program both ways. Not part of the program.
-#include "decimale.h"
+#include "input/decimale.h"
 
-#include "fila_avx2.h"
-#include "fila_avx512.h"
-#include "lettore.h"
+#include "input/lettore.h"
+#include "paths/avx2/fila.h"
+#include "paths/avx512/fila.h"
 
 #include <fast_float/fast_float.h>
 
@@ -49,7 +49,8 @@ int32_t analizza_fila(const char **t, float *v, int32_t m)
     return c;
 }
 
-// The program's four-at-a-time rows stand aside too: fast_float's row everywhere.
+// The program's four-at-a-time rows stand aside too, these taking the place of theirs in the
+// library: fast_float's row everywhere.
 int32_t analizza_fila_avx512(const char **t, const char *, float *v, int32_t m)
 {
     return analizza_fila(t, v, m);

@@ -1,6 +1,6 @@
 // The obvious version of the dialogue, on scanf and printf, for comparison only; its texts
 // and formats are the program's own.
-#include "testi.h"
+#include "output/testi.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "../tests/support.h"
 #include "dialogo.h"
-#include "percorsi.h"
+#include "paths/percorsi.h"
 
 #include <cstring>
 #include <sys/mman.h>

@@ -6,7 +6,7 @@
 // The input buffer is also the longest token, less one byte.
 constexpr size_t in_cap = size_t(1) << 16;
 
-static char in_buf[in_cap + lettore_coda];
+static char in_buf[in_cap + lettore_scorta];
 static char out_buf[out_cap];
 static char err_buf[err_cap];
 

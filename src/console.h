@@ -4,8 +4,8 @@
 // No allocation; one console at a time.
 #pragma once
 
-#include "lettore.h"
-#include "scrittore.h"
+#include "input/lettore.h"
+#include "output/scrittore.h"
 
 #include <cstddef>
 

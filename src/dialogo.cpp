@@ -2,11 +2,12 @@
 
 #include "console.h"
 #include "inc_vett.h"
-#include "indice.h"
-#include "ingresso.h"
+#include "input/ingresso.h"
 #include "lotto.h"
 #include "messaggi.h"
-#include "uscita.h"
+#include "output/indice.h"
+#include "output/uscita.h"
+#include "risultati.h"
 #include "vettore.h"
 
 #include <cstdint>
@@ -56,7 +57,7 @@ static int elabora(console &c, int32_t n)
 {
     // Not cleared: each element gets its value from its own read, so the pages of a huge
     // vector are touched only as its elements arrive (a small one's at once).
-    float *v = alloca_vettore(n);
+    float *v = prendi_vettore(n);
     if (!v && n > 0) {
         msg_memoria(c);
         return fallito;

@@ -1,12 +1,12 @@
 #include "lotto.h"
 
-#include "decimale.h"
-#include "percorsi.h"
-#include "uscita.h"
+#include "input/decimale.h"
+#include "output/uscita.h"
+#include "paths/percorsi.h"
 
 #include <algorithm>
 
-static_assert(lettore_coda >= breve_max, "a parse from the last byte of data stays in the buffer");
+static_assert(lettore_scorta >= breve_max, "a parse from the last byte of data stays in the buffer");
 
 int32_t leggi_lotto(lettore &in, scrittore &out, contatore &i, float *v, int32_t m)
 {

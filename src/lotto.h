@@ -3,9 +3,9 @@
 // for its prompt; then their prompts. Stops before anything else. No allocation.
 #pragma once
 
-#include "indice.h"
-#include "lettore.h"
-#include "scrittore.h"
+#include "input/lettore.h"
+#include "output/indice.h"
+#include "output/scrittore.h"
 
 #include <cstdint>
 

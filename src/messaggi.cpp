@@ -1,7 +1,7 @@
 #include "messaggi.h"
 
-#include "formato.h"
-#include "testi.h"
+#include "output/formato.h"
+#include "output/testi.h"
 
 #include <cstring>
 

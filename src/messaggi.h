@@ -4,8 +4,8 @@
 #pragma once
 
 #include "console.h"
-#include "esito.h"
-#include "indice.h"
+#include "input/esito.h"
+#include "output/indice.h"
 
 #include <cstdint>
 

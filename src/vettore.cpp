@@ -18,7 +18,7 @@ static void consiglia(char *inizio, size_t byte, size_t pagine, int consiglio)
         madvise(inizio + salto, (byte - salto) / pagine * pagine, consiglio);
 }
 
-float *alloca_vettore(int32_t n)
+float *prendi_vettore(int32_t n)
 {
     // Where size_t has 32 bits, a count of 2^30 or more has more bytes than it holds: such a
     // request cannot be met, rather than wrap around to a small block.

@@ -6,4 +6,4 @@
 
 #include <cstdint>
 
-float *alloca_vettore(int32_t n);
+float *prendi_vettore(int32_t n);

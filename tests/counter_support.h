@@ -2,7 +2,7 @@
 // checks that they are), for tests that start numbering far from zero.
 #pragma once
 
-#include "indice.h"
+#include "output/indice.h"
 
 #include <cstdint>
 

@@ -1,43 +1,26 @@
 // The processor's report against the kernel's: /proc/cpuinfo lists the flags that the kernel
 // both found and enabled.
-#include "cpu.h"
+#include "paths/cpu.h"
 
-#include "percorsi.h"
-#include "simd.h"
+#include "base/simd.h"
+#include "paths/percorsi.h"
 
-#include <fstream>
-#include <initializer_list>
-#include <sstream>
+#include "cpu_support.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The words of the first "flags" line of /proc/cpuinfo, or "" where there is none.
-std::string kernel_flags()
-{
-    std::ifstream in("/proc/cpuinfo");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("flags", 0) == 0) {
-            // Appended in place: GCC 12 warns falsely of overlap (-Wrestrict) in " " + ... + " ".
-            std::string words = " ";
-            words.append(line, line.find(':') + 1);
-            words += ' ';
-            return words;
-        }
-    return "";
-}
+// The row as a static initialiser of another file sees it, in whatever order they run: set,
+// and the row that the program then runs on.
+const percorso *const seen_by_a_static_initialiser = percorso_scelto;
 
-// Whether every one of names is a word of flags.
-bool has_all(const std::string &flags, std::initializer_list<const char *> names)
+TEST(Cpu, TheRowIsChosenBeforeAnyStaticInitialiserSeesIt)
 {
-    bool all = true;
-    for (const char *f : names) {
-        SCOPED_TRACE(f);
-        all = all && flags.find(std::string(" ") + f + " ") != std::string::npos;
-    }
-    return all;
+    ASSERT_NE(seen_by_a_static_initialiser, nullptr);
+    EXPECT_STREQ(seen_by_a_static_initialiser->nome, percorso_scelto->nome);
 }
 
 TEST(Cpu, Avx512AsTheKernelReportsIt)
@@ -49,7 +32,7 @@ TEST(Cpu, Avx512AsTheKernelReportsIt)
     const std::string flags = kernel_flags();
     if (flags.empty())
         GTEST_SKIP() << "no flags line in /proc/cpuinfo";
-    bool all = has_all(flags, {"avx512f", "avx512bw", "avx512vl", "avx512dq", "avx512ifma", "avx512vbmi"});
+    bool all = has_all(flags, "avx512f avx512bw avx512vl avx512dq avx512ifma avx512vbmi");
     EXPECT_EQ(cpu_avx512(), all);
     EXPECT_EQ(std::string(percorso_scelto->nome) == "AVX-512", all); // the first row, where allowed
 }
@@ -64,7 +47,24 @@ TEST(Cpu, Avx2AsTheKernelReportsIt)
     const std::string flags = kernel_flags();
     if (flags.empty())
         GTEST_SKIP() << "no flags line in /proc/cpuinfo";
-    EXPECT_EQ(cpu_avx2(), has_all(flags, {"avx", "avx2", "fma", "bmi1", "bmi2", "abm", "popcnt"}));
+    EXPECT_EQ(cpu_avx2(), has_all(flags, "avx avx2 fma bmi1 bmi2 abm popcnt"));
+}
+
+// Each row that the build has is allowed exactly where the kernel reports what it needs: a
+// row refused where it could run would have every test of it say Skipped.
+TEST(Cpu, EachRowIsAllowedWhereTheKernelReportsItsFlags)
+{
+    const std::string flags = kernel_flags();
+    if (flags.empty())
+        GTEST_SKIP() << "no flags line in /proc/cpuinfo";
+    for (int k = 0; k < percorsi_n; k++) {
+        const percorso &r = percorsi[k];
+        SCOPED_TRACE(r.nome);
+        if (r.costruito) {
+            EXPECT_EQ(r.permesso(), has_all(flags, r.requisiti)) << r.requisiti;
+        }
+    }
+    EXPECT_STREQ(percorsi[percorsi_n - 1].requisiti, ""); // the usual row runs anywhere
 }
 
 } // namespace

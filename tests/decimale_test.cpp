@@ -1,10 +1,10 @@
 // The decimal parse in place, its short forms without a loop and a row of numbers, against
 // the C library's strtof, and the whole-token parse of an element built on it.
-#include "decimale.h"
+#include "input/decimale.h"
 
-#include "lettore.h"
-#include "numero.h"
-#include "percorsi.h"
+#include "input/lettore.h"
+#include "input/numero.h"
+#include "paths/percorsi.h"
 
 #include "row_support.h"
 #include "support.h"

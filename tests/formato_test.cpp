@@ -1,8 +1,8 @@
 // Writing numbers as printf("%f") does, against the C library's own snprintf.
-#include "formato.h"
+#include "output/formato.h"
 
-#include "parola.h"
-#include "uscita.h"
+#include "base/parola.h"
+#include "output/uscita.h"
 
 #include "path_support.h"
 #include "results_support.h"

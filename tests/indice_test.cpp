@@ -1,5 +1,5 @@
 // The index counted up as text, against std::to_chars.
-#include "indice.h"
+#include "output/indice.h"
 
 #include "counter_support.h"
 

@@ -1,6 +1,6 @@
 // The elements read from the reader: parsed in place where the buffer holds them, whole
 // tokens where it does not, against strtof on each token.
-#include "ingresso.h"
+#include "input/ingresso.h"
 
 #include "reader_support.h"
 #include "support.h"

@@ -1,7 +1,7 @@
 // The reader over real descriptors: tokens cut across reads, the token limit, the line
 // dropped after a typo and what was typed ahead of it, a read error, a non-blocking descriptor, and the flush
 // of the tied writer before a read.
-#include "lettore.h"
+#include "input/lettore.h"
 
 #include "reader_support.h"
 
@@ -34,6 +34,19 @@ std::vector<std::string> tokens(const std::vector<std::string> &pieces, size_t c
         out.emplace_back(r.l.tok, r.l.tok_n);
     }
     return out;
+}
+
+// A reader that stops early, in a piece many times the pipe's size and before a piece after
+// it: the feeder gives up the rest, and the test ends at once rather than at its timeout.
+TEST(Lettore, AReaderThatStopsEarlyLeavesTheRestOfAPieceUnwritten)
+{
+    std::string large;
+    while (large.size() < (size_t(4) << 20))
+        large += "1.5 ";
+    Pieces in({large, "2.5 "});
+    Reader r(in.reader(), 4096);
+    ASSERT_EQ(leggi_token(r.l), esito::ok);
+    EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), "1.5");
 }
 
 TEST(Lettore, CutsAtCLocaleWhiteSpaceAcrossReads)

@@ -4,10 +4,10 @@
 #include "lotto.h"
 
 #include "counter_support.h"
+#include "output/uscita.h"
 #include "reader_support.h"
 #include "row_support.h"
 #include "support.h"
-#include "uscita.h"
 
 #include <cstdlib>
 #include <string>

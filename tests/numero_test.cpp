@@ -1,5 +1,5 @@
 // Parsing the count, against the C library's strtoll; the elements' parse is decimale_test's.
-#include "numero.h"
+#include "input/numero.h"
 
 #include <cstdint>
 #include <cstdio>

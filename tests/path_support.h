@@ -1,9 +1,12 @@
 // The rows of the table of paths (percorsi.h), which the routines with twins run on: a test on
 // OnPath runs once on each row, chosen through the tests' hook; where this build or this
-// processor lacks the row, its run says Skipped with the reason. A new row needs no line here.
+// processor lacks the row, its run says Skipped with the reason, and fails where the kernel
+// reports every flag that the row needs. A new row needs no line here.
 #pragma once
 
-#include "percorsi.h"
+#include "paths/percorsi.h"
+
+#include "cpu_support.h"
 
 #include <cctype>
 #include <ostream>
@@ -21,6 +24,13 @@ inline std::string why_not_here(const percorso &r)
     return "";
 }
 
+// Whether the kernel reports every flag that row r needs, so that its tests must run here.
+inline bool runs_here(const percorso &r)
+{
+    const std::string flags = kernel_flags();
+    return !flags.empty() && has_all(flags, r.requisiti);
+}
+
 class OnPath : public testing::TestWithParam<int> {
     const percorso &chosen = *percorso_scelto; // the program's own choice, put back after each test
 
@@ -28,8 +38,13 @@ class OnPath : public testing::TestWithParam<int> {
     void SetUp() override
     {
         const percorso &r = percorsi[GetParam()];
-        if (const std::string why = why_not_here(r); !why.empty())
+        if (const std::string why = why_not_here(r); !why.empty()) {
+            // A row that the build has, refused where the kernel reports what it needs, would
+            // have all its tests pass unrun.
+            if (r.costruito && runs_here(r))
+                FAIL() << why << ", but the kernel reports " << r.requisiti;
             GTEST_SKIP() << why;
+        }
         prova_percorso(r);
     }
     void TearDown() override { prova_percorso(chosen); }

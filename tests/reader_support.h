@@ -2,10 +2,13 @@
 // the input built on it.
 #pragma once
 
-#include "lettore.h"
+#include "input/lettore.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <thread>
@@ -15,9 +18,11 @@
 #include <gtest/gtest.h>
 
 // A pipe fed by a thread that writes the next piece only once the reader has taken every
-// byte of the one before, so that no read sees more than one piece: the test decides where
-// the reads are cut, whatever the timing. Then the writing end closes: the input ends. A
-// reader that stops early leaves the rest unwritten.
+// byte of the one before, so that no read sees more than one piece larger than the pipe: the
+// test decides where the reads are cut, whatever the timing. Then the writing end closes: the
+// input ends. A reader that stops early leaves the rest unwritten, even in the middle of a
+// piece larger than the pipe: the writing end is non-blocking, and the feeder waits for room
+// in short polls that look at done between them.
 struct Pieces {
     int fd[2] = {-1, -1};
     std::atomic<bool> done{false};
@@ -25,9 +30,21 @@ struct Pieces {
     explicit Pieces(const std::vector<std::string> &pieces)
     {
         EXPECT_EQ(pipe2(fd, O_CLOEXEC), 0);
+        EXPECT_EQ(fcntl(fd[1], F_SETFL, O_NONBLOCK), 0);
         feeder = std::thread([this, pieces] {
             for (const std::string &s : pieces) {
-                EXPECT_EQ(write(fd[1], s.data(), s.size()), ssize_t(s.size()));
+                for (size_t at = 0; !done && at < s.size();) {
+                    ssize_t r = write(fd[1], s.data() + at, s.size() - at);
+                    if (r > 0) {
+                        at += size_t(r);
+                    } else if (errno == EAGAIN) {
+                        pollfd p = {.fd = fd[1], .events = POLLOUT, .revents = 0};
+                        poll(&p, 1, 10);
+                    } else {
+                        ADD_FAILURE() << "write: " << strerror(errno);
+                        break;
+                    }
+                }
                 for (int unread; !done && ioctl(fd[1], FIONREAD, &unread) == 0 && unread > 0;)
                     usleep(100);
                 if (done)
@@ -48,7 +65,7 @@ struct Pieces {
 struct Reader {
     std::vector<char> buf;
     lettore l;
-    Reader(int fd, size_t cap, scrittore *tied = nullptr) : buf(cap + lettore_coda)
+    Reader(int fd, size_t cap, scrittore *tied = nullptr) : buf(cap + lettore_scorta)
     {
         l = {.fd = fd,
              .err = 0,

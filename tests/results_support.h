@@ -2,9 +2,10 @@
 // the chosen row of the table of paths takes (percorsi.h).
 #pragma once
 
-#include "indice.h"
-#include "scrittore.h"
-#include "uscita.h"
+#include "output/indice.h"
+#include "output/scrittore.h"
+#include "output/uscita.h"
+#include "risultati.h"
 
 #include "counter_support.h"
 

@@ -2,9 +2,9 @@
 // (path_support.h) chooses.
 #pragma once
 
-#include "lettore.h"
+#include "input/lettore.h"
 #include "lotto.h"
-#include "uscita.h"
+#include "output/uscita.h"
 
 #include "path_support.h"
 
@@ -25,7 +25,7 @@ struct Batch {
 inline Batch batch(const std::string &text, int32_t m)
 {
     std::string buf = text + '\0';
-    while (buf.size() < text.size() + lettore_coda)
+    while (buf.size() < text.size() + lettore_scorta)
         buf += "9.9e+99-";
     lettore l = {.fd = -1,
                  .err = 0,

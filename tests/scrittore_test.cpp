@@ -1,6 +1,6 @@
 // The writer over real descriptors: a full buffer goes out, errors stick, and a
 // non-blocking descriptor that is full is waited on, not reported.
-#include "scrittore.h"
+#include "output/scrittore.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,10 @@
 // The prompts and the results as bytes, on each way of writing the results, against snprintf,
 // and the result loop's stop after a failed write.
-#include "uscita.h"
+#include "output/uscita.h"
+
+#include "output/decina.h"
+#include "output/risultato.h"
+#include "risultati.h"
 
 #include "counter_support.h"
 #include "path_support.h"
@@ -9,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -102,6 +107,82 @@ TEST_P(Uscita, ResultsStopWithinABufferOfAFailedWrite)
             _exit(w.err == ENOSPC ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+    close(full);
+    munmap(v, pages * page);
+}
+
+// A decade's heads, from texts with the index at every place of the first word and text of
+// any length after it, up to an index that fills the second word: its two words, counted up
+// through the decade, or the one head of an index too wide for them, hold snprintf's bytes.
+TEST(Decina, HeadsWithTheIndexAtEveryPlace)
+{
+    const char *const texts[] = {"A%d: rest!", "AB%d: 8 more", "ABCD%d:  ",   "ABCDEFG%d",
+                                 "ABCDEFGH%d", "ABCDEFGH%d!",  "ABCDEFGH%d: "};
+    const uint32_t starts[] = {0, 7, 95, 1234560, 12345670, 99999990, 99999997};
+    for (const char *text : texts)
+        for (uint32_t start : starts) {
+            SCOPED_TRACE(std::string(text) + " from " + std::to_string(start));
+            const testa_riga t = testa_di(text);
+            ASSERT_TRUE(testa_regge(t, strlen(text) + 1, testa_max(t))); // what the writers hold texts to
+            const contatore i = counter_at(start);
+            std::string got;
+            uint32_t lines = 1;
+            if (cifre_al_piu(i) > t.cifre16) {
+                char buf[64];
+                got.assign(buf, size_t(testa_a(buf, t, i) - buf));
+            } else {
+                lines = uint32_t(resto_decina(i));
+                riga16 r = riga_di(t, i);
+                for (uint32_t k = 0; k < lines; k++, r.a += r.passo_a, r.b += r.passo_b) {
+                    char words[riga16_n];
+                    salva_le64(words, r.a);
+                    salva_le64(words + parola_n, r.b);
+                    got.append(words, r.n);
+                }
+            }
+            std::string want;
+            for (uint32_t k = 0; k < lines; k++) {
+                std::string line = text;
+                want += line.replace(line.find("%d"), 2, std::to_string(start + k));
+            }
+            EXPECT_EQ(got, want);
+        }
+}
+
+// Once a write has failed, whether before the call or in the flush that makes room for its
+// first results, no value is even read: the values lie on pages that cannot be read.
+TEST_P(Uscita, ResultsAfterAFailedWriteReadNoValue)
+{
+    struct Case {
+        const char *what;
+        size_t buffered; // bytes in the buffer before the call
+        int err;         // the writer's error before the call
+    } cases[] = {
+        {"the flush for the first results fails", 4095, 0},
+        {"a write failed before", 0, ENOSPC},
+        {"a write failed before, the buffer full", 4095, ENOSPC},
+    };
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), pages = 4;
+    void *v = mmap(nullptr, pages * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(v, MAP_FAILED);
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> buf(4096);
+        scrittore w = {.fd = full,
+                       .err = c.err,
+                       .buf = buf.data(),
+                       .cap = buf.size(),
+                       .len = c.buffered,
+                       .in_riga = false};
+        EXPECT_EXIT(
+            {
+                scrivi_risultati(w, static_cast<const float *>(v), int32_t(pages * page / sizeof(float)));
+                _exit(w.err == ENOSPC && w.len <= c.buffered ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
     close(full);
     munmap(v, pages * page);
 }
