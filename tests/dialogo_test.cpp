@@ -658,10 +658,70 @@ TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
 }
 
 // A person at the terminal: each step waits until the screen ends with its text, then
-// types its keys.
+// types its keys: at once, or one line at a time, gap_ms apart, as a paste that a terminal
+// emulator delivers in pieces over a network link.
 struct Step {
     std::string until, keys;
+    int gap_ms = 0;
 };
+
+// The keys of a step as they reach the terminal: whole, or in pieces of one line.
+std::vector<std::string> pieces_of(const Step &s)
+{
+    if (s.gap_ms == 0)
+        return {s.keys};
+    std::vector<std::string> pieces;
+    for (size_t i = 0; i < s.keys.size();) {
+        size_t nl = s.keys.find('\n', i);
+        size_t end = nl == std::string::npos ? s.keys.size() : nl + 1;
+        pieces.push_back(s.keys.substr(i, end - i));
+        i = end;
+    }
+    return pieces;
+}
+
+// Reads the terminal into seen until its screen ends with until; false, with a failure, if it
+// does not within 10 s of quiet or the program goes.
+bool shown_until(int master, std::string &seen, const std::string &until)
+{
+    while (!screen(seen).ends_with(until)) {
+        struct pollfd p = {.fd = master, .events = POLLIN, .revents = 0};
+        char buf[4096];
+        ssize_t n;
+        if (poll(&p, 1, 10000) <= 0 || (n = read(master, buf, sizeof buf)) <= 0) {
+            ADD_FAILURE() << "never on screen: " << testing::PrintToString(until) << " in "
+                          << testing::PrintToString(screen(seen));
+            return false;
+        }
+        seen.append(buf, size_t(n));
+    }
+    return true;
+}
+
+// Types keys at the terminal as it takes them, reading its screen into seen meanwhile, so that
+// neither side waits on the other however many keys there are; false, with a failure, if the
+// terminal takes nothing for 10 s.
+bool typed(int master, std::string &seen, const std::string &keys)
+{
+    int flags = fcntl(master, F_GETFL);
+    fcntl(master, F_SETFL, flags | O_NONBLOCK);
+    size_t sent = 0;
+    while (sent < keys.size()) {
+        struct pollfd p = {.fd = master, .events = POLLIN | POLLOUT, .revents = 0};
+        if (poll(&p, 1, 10000) <= 0 || (p.revents & (POLLHUP | POLLERR))) {
+            ADD_FAILURE() << "the terminal took " << sent << " of " << keys.size() << " bytes";
+            break;
+        }
+        char buf[65536];
+        ssize_t n;
+        if ((p.revents & POLLIN) && (n = read(master, buf, sizeof buf)) > 0)
+            seen.append(buf, size_t(n));
+        if ((p.revents & POLLOUT) && (n = write(master, keys.data() + sent, keys.size() - sent)) > 0)
+            sent += size_t(n);
+    }
+    fcntl(master, F_SETFL, flags);
+    return sent == keys.size();
+}
 
 // Runs the steps on a new terminal; returns the exit status, with the whole screen in shown.
 int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
@@ -671,19 +731,15 @@ int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
     EXPECT_GE(child.pid, 0);
     std::string seen;
     for (const Step &s : steps) {
-        while (!screen(seen).ends_with(s.until)) {
-            struct pollfd p = {.fd = master, .events = POLLIN, .revents = 0};
-            char buf[4096];
-            ssize_t n;
-            if (poll(&p, 1, 10000) <= 0 || (n = read(master, buf, sizeof buf)) <= 0) {
-                ADD_FAILURE() << "never on screen: " << testing::PrintToString(s.until) << " in "
-                              << testing::PrintToString(screen(seen));
+        if (!shown_until(master, seen, s.until))
+            kill(child.pid, SIGKILL);
+        const std::vector<std::string> pieces = pieces_of(s);
+        for (size_t j = 0; j < pieces.size(); j++) {
+            if (j > 0)
+                usleep(useconds_t(s.gap_ms) * 1000);
+            if (!typed(master, seen, pieces[j]))
                 kill(child.pid, SIGKILL);
-                break;
-            }
-            seen.append(buf, size_t(n));
         }
-        EXPECT_EQ(write(master, s.keys.data(), s.keys.size()), ssize_t(s.keys.size()));
     }
     int status = child.wait().status;
     // The rest of the screen: a terminal's master reads EIO once the program has gone.
@@ -839,6 +895,92 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
         std::string shown;
         EXPECT_EQ(type_at_terminal(c.steps, &shown), 0);
         EXPECT_EQ(shown, c.screen);
+    }
+}
+
+// A paste reaches the terminal as it arrives: whole, or a line at a time, a few milliseconds
+// apart or a hundred. However it comes, every line of it after the typo is dropped and
+// counted, and the person's answers after the message land where they were meant to.
+TEST(Dialogo, AtATerminalAPasteInPiecesIsDroppedWhole)
+{
+    const std::string large = many_elements(100000);
+    struct Paste {
+        const char *name;
+        std::string count, paste;
+        size_t typo, dropped;
+        std::vector<std::string> answers;
+        std::string results;
+    } pastes[] = {
+        {.name = "a typo in the middle",
+         .count = "5",
+         .paste = "1\n2,5\n3\n4\n5\n6\n",
+         .typo = 1,
+         .dropped = 4,
+         .answers = {"2.5", "3", "4", "5"},
+         .results = result(0, "2.000000") + result(1, "3.500000") + result(2, "4.000000") +
+                    result(3, "5.000000") + result(4, "6.000000")},
+        {.name = "two typos",
+         .count = "3",
+         .paste = "1\nx\n2\ny\n3\n",
+         .typo = 1,
+         .dropped = 3,
+         .answers = {"2", "3"},
+         .results = result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000")},
+        // Far larger than the terminal's queue: the terminal delivers its tail as the program
+        // drops its head, and every line of it after the typo goes.
+        {.name = "a large paste",
+         .count = "3",
+         .paste = "1\nx\n" + large.substr(large.find('\n') + 1),
+         .typo = 1,
+         .dropped = size_t(std::count(large.begin(), large.end(), '\n')) - 1,
+         .answers = {"2", "3"},
+         .results = result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000")},
+    };
+    for (const Paste &p : pastes) {
+        for (int gap_ms : p.paste.size() > 4096 ? std::vector<int>{0} : std::vector<int>{0, 1, 5, 20, 100}) {
+            SCOPED_TRACE(std::string(p.name) + ", pieces " + std::to_string(gap_ms) + " ms apart");
+            std::vector<Step> steps =
+                std::vector<Step>{{.until = prompt, .keys = p.count + "\n"},
+                                  {.until = "\n" + element_prompt(0), .keys = p.paste, .gap_ms = gap_ms}} +
+                answer_each(dropped_ahead(p.dropped), p.typo, p.answers);
+            std::string shown;
+            EXPECT_EQ(type_at_terminal(steps, &shown), 0);
+            // Where the paste's echo falls among the prompts depends on when its pieces come;
+            // from the count line on, the screen is the person's.
+            EXPECT_TRUE(shown.ends_with(dropped_ahead(p.dropped) + answered(p.typo, p.answers) + p.results))
+                << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 2000)));
+        }
+    }
+}
+
+// The drop ends where the input does: a Ctrl-D during it is met by the read after the prompt,
+// and a Ctrl-C ends the run at once, as anywhere else.
+TEST(Dialogo, AtATerminalCtrlDAndCtrlCEndTheDrop)
+{
+    struct Case {
+        const char *name;
+        std::string keys;
+        std::string ending; // of the screen
+        int status;
+    } cases[] = {
+        {.name = "Ctrl-D",
+         .keys = "x\n\x04",
+         .ending = not_a_number(0, "x") + element_prompt(0) + "\n" + element_missing(0),
+         .status = 1},
+        {.name = "Ctrl-D after a line",
+         .keys = "x\n1\n\x04",
+         .ending = dropped_ahead(1) + element_prompt(0) + "\n" + element_missing(0),
+         .status = 1},
+        {.name = "Ctrl-C", .keys = "x\n\x03", .ending = "", .status = 128 + SIGINT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = "2\n"},
+                                    {.until = "\n" + element_prompt(0), .keys = c.keys, .gap_ms = 20}},
+                                   &shown),
+                  c.status);
+        EXPECT_TRUE(shown.ends_with(c.ending)) << testing::PrintToString(shown);
     }
 }
 
@@ -1165,6 +1307,51 @@ TEST(Documents, TheReadmePasteIsWhatTheProgramShows)
     std::string shown;
     EXPECT_EQ(type_at_terminal(steps, &shown), 0);
     EXPECT_EQ(shown, want);
+}
+
+// The quiet that ends the drop after a message, in seconds, as a document states it: the
+// figure in "quiet for N seconds", the same wherever it stands; -1 where none is stated.
+double quiet_stated_in(const std::string &text)
+{
+    std::string flat = text;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    double seconds = -1;
+    for (size_t at = flat.find("quiet for "); at != std::string::npos; at = flat.find("quiet for ", at + 1)) {
+        char *end;
+        double s = strtod(flat.c_str() + at + sizeof "quiet for " - 1, &end);
+        EXPECT_TRUE(std::string(end).starts_with(" seconds")) << flat.substr(at, 40);
+        EXPECT_TRUE(seconds < 0 || s == seconds) << "two figures: " << seconds << " and " << s;
+        seconds = s;
+    }
+    return seconds;
+}
+
+// After a typo's message with nothing typed ahead, the prompt comes once the input has been
+// quiet for the time the documents state, and not much later.
+TEST(Documents, TheQuietAfterAMessageIsTheOneStated)
+{
+    const double stated = quiet_stated_in(read_source_file("README.md"));
+    ASSERT_GT(stated, 0) << "the README states the quiet";
+    EXPECT_EQ(quiet_stated_in(read_source_file("inc_vett.1")), stated);
+    int master;
+    Child child(start_on_terminal(&master));
+    ASSERT_GE(child.pid, 0);
+    std::string seen;
+    ASSERT_TRUE(shown_until(master, seen, prompt));
+    ASSERT_EQ(write(master, "1\n", 2), 2);
+    ASSERT_TRUE(shown_until(master, seen, "\n" + element_prompt(0)));
+    // From the typo typed, which the program reads before its message, to the prompt again.
+    auto typo = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(master, "x\n", 2), 2);
+    ASSERT_TRUE(shown_until(master, seen, not_a_number(0, "x") + element_prompt(0)));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - typo).count();
+    EXPECT_GE(waited, stated);
+    if (!wrapped() && !emulator) { // elsewhere the program's own pace is not the machine's
+        EXPECT_LT(waited, stated + 1);
+    }
+    ASSERT_EQ(write(master, "1\n", 2), 2);
+    EXPECT_EQ(child.wait().status, 0);
+    close(master);
 }
 
 TEST(Documents, TheManualPageExamplesAreWhatTheProgramShows)

@@ -89,7 +89,7 @@ inline pid_t spawn(const std::vector<std::string> &argv, int in, int out, int er
 }
 
 struct Exit {
-    int status;         // the exit status, or -1 if a signal ended it
+    int status;         // the exit status as a shell reports it: 128 + the signal that ended it
     long max_rss_kib;   // its peak resident memory
     double cpu_seconds; // user and system time together
 };
@@ -101,7 +101,7 @@ inline Exit wait_exit(pid_t pid)
     while (wait4(pid, &st, 0, &ru) < 0 && errno == EINTR) {
     }
     auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return {.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1,
+    return {.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st),
             .max_rss_kib = ru.ru_maxrss,
             .cpu_seconds = seconds(ru.ru_utime) + seconds(ru.ru_stime)};
 }

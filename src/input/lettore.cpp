@@ -7,6 +7,7 @@
 #include <cstring>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 // Where the token that starts at i ends. Eight bytes at a time, with the SWAR test for a
@@ -175,23 +176,61 @@ static uint64_t conta_righe(const char *b, size_t n, char *ultimo)
     return righe + uint64_t(aperta_dopo) - uint64_t(aperta_prima);
 }
 
+// The quiet that ends a drop. A paste reaches the terminal in pieces a few milliseconds
+// apart, and over a network link or on a busy machine up to a hundred or so; a person reads
+// the message before typing the answer, which takes a second or more. A pause this long thus
+// lies after the paste's last piece and before the person's first key.
+constexpr int64_t ns_per_s = 1000000000, ns_per_ms = 1000000;
+constexpr int64_t quiete_ns = 400 * ns_per_ms;
+
+// Nanoseconds of a monotonic clock: a change of the wall clock does not end a drop.
+static int64_t adesso_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * ns_per_s + t.tv_nsec;
+}
+
+// Whether fd has input before the clock reaches fine: a line, on a terminal, or its end. The
+// wait is rounded up to poll's whole milliseconds, so that the quiet is never cut short.
+static bool arriva_entro(int fd, int64_t fine)
+{
+    for (;;) {
+        int64_t resto = fine - adesso_ns();
+        pollfd p = {.fd = fd, .events = POLLIN, .revents = 0};
+        int r = poll(&p, 1, resto > 0 ? int((resto + ns_per_ms - 1) / ns_per_ms) : 0);
+        if (r >= 0 || errno != EINTR)
+            return r > 0;
+    }
+}
+
 uint64_t scarta_anticipo(lettore &l)
 {
     char ultimo = '\n'; // no line is open before the first byte dropped
     uint64_t righe = conta_righe(l.buf + l.pos, l.len - l.pos, &ultimo);
-    // A terminal gives what has arrived one line a read, and poll says whether a line is
-    // there: none of these reads waits. A Ctrl-D typed ahead goes with the lines; a hang-up
-    // or an error stops them, and the read after the prompt meets it again.
-    while (l.eco && in_attesa(l.fd)) {
+    vuota(l);
+    if (!l.eco || !vivo(l))
+        return righe;
+    // A terminal gives one line a read, and poll says whether one is there. Each line
+    // dropped starts the quiet again, so a paste that arrives in pieces goes whole. The end
+    // of the input (a Ctrl-D, a hang-up) or an error ends the drop and stays, for the read
+    // after the prompt to meet.
+    for (int64_t fine = adesso_ns() + quiete_ns; arriva_entro(l.fd, fine); fine = adesso_ns() + quiete_ns) {
         ssize_t r = read(l.fd, l.buf, l.cap);
-        if (r < 0 && errno == EINTR)
+        if (r > 0) {
+            righe += conta_righe(l.buf, size_t(r), &ultimo);
             continue;
-        if (r <= 0)
+        }
+        if (r == 0) {
+            l.esaurito = true;
             break;
-        righe += conta_righe(l.buf, size_t(r), &ultimo);
+        }
+        if (errno != EINTR && errno != EAGAIN) {
+            l.err = errno;
+            break;
+        }
     }
-    if (l.eco)
-        tcflush(l.fd, TCIFLUSH); // a line still being typed or delivered, not yet readable
+    tcflush(l.fd, TCIFLUSH); // a line still being typed or delivered, which no read can give yet
     vuota(l);
     return righe;
 }

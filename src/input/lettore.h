@@ -66,8 +66,10 @@ esito leggi_token(lettore &l);
 // Drops the input up to and including the newline that ends the last token's line.
 void scarta_riga(lettore &l);
 
-// Drops everything typed ahead: what is buffered and, on a terminal, the lines it holds,
-// read without waiting, then the rest of its queue flushed. Returns how many lines were
-// dropped, counting a last one without its newline; the bytes flushed unread are not
-// lines that had arrived, and go uncounted. Nothing is read from a pipe or a file.
+// Drops everything typed ahead: what is buffered and, on a terminal, every line that comes
+// until the input has been quiet for a while, then a line still being typed. Returns how many
+// lines were dropped, counting a last one without its newline; a line still being typed is
+// not one the terminal has given, and goes uncounted. The end of the input or an error ends
+// the drop and stays for the next read. Nothing is read from a pipe or a file, and nothing
+// waits there.
 uint64_t scarta_anticipo(lettore &l);
