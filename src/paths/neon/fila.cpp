@@ -119,14 +119,19 @@ struct finestre {
             .e = se.y};
 }
 
-// A mask's bits of window k as bytes again, 0xff where the bit is set: m holds the mask in its
-// bytes da to da + 7; the lookup puts its bytes da + 2k and da + 2k + 1 in the low and the high eight bytes,
-// the test keeps each byte's own bit.
-inline uint8x16_t espandi(uint8x16_t m, int da, int k)
+// A mask's bits as bytes again, 0xff where the bit is set, window k's in e[k]: doppi holds
+// each of the mask's bytes twice over, byte i at 2i and 2i + 1 (zip1 or zip2 of the mask with
+// itself). Two more rounds of zips with itself make each byte eight, bytes 2k and 2k + 1 of the
+// mask the low and the high half of e[k]; the test keeps each byte's own bit. Seven zips and no
+// constant, where a lookup a window (tbl) would take four and four sets of places from memory.
+inline void espandi(uint8x16_t doppi, uint8x16_t *e)
 {
-    const uint8_t i0 = uint8_t(da + 2 * k), i1 = uint8_t(i0 + 1);
-    const uint8x16_t indici = {i0, i0, i0, i0, i0, i0, i0, i0, i1, i1, i1, i1, i1, i1, i1, i1};
-    return vtstq_u8(vqtbl1q_u8(m, indici), vreinterpretq_u8_u64(vdupq_n_u64(posti_bit)));
+    const uint8x16_t bit = vreinterpretq_u8_u64(vdupq_n_u64(posti_bit));
+    const uint8x16_t basse = vzip1q_u8(doppi, doppi), alte = vzip2q_u8(doppi, doppi);
+    e[0] = vtstq_u8(vzip1q_u8(basse, basse), bit);
+    e[1] = vtstq_u8(vzip2q_u8(basse, basse), bit);
+    e[2] = vtstq_u8(vzip1q_u8(alte, alte), bit);
+    e[3] = vtstq_u8(vzip2q_u8(alte, alte), bit);
 }
 
 // Stage 3, the exponent: q = f - 16 + the exponent, f the place where the integer digits end.
@@ -179,11 +184,12 @@ struct somme {
     // next one on), the rest of the window zeroed.
     const uint64_t sposta = s.decimali >> 1;
     const uint8x16_t maschere_cd = vreinterpretq_u8_u64(uint64x2_t{(s.cifre & ~s.decimali) | sposta, sposta});
-    uint8x16_t d[corsie];
+    uint8x16_t tutte[corsie], spostate[corsie], d[corsie];
+    espandi(vzip1q_u8(maschere_cd, maschere_cd), tutte);
+    espandi(vzip2q_u8(maschere_cd, maschere_cd), spostate);
     for (int k = 0; k < corsie; k++) {
-        const uint8x16_t tutte = espandi(maschere_cd, 0, k), spostate = espandi(maschere_cd, 8, k);
         const uint8x16_t dopo = vextq_u8(c.val[k], vdupq_n_u8(0), 1);
-        d[k] = vbslq_u8(spostate, dopo, vandq_u8(c.val[k], tutte));
+        d[k] = vbslq_u8(spostate[k], dopo, vandq_u8(c.val[k], tutte[k]));
         d[k] =
             vmulq_u8(d[k], vreinterpretq_u8_u16(vdupq_n_u16(1 << 8 | 10))); // ten times the first of a pair
     }
@@ -229,10 +235,11 @@ struct quaterna {
     for (int h = 0; h < 2; h++) {
         d[h] = vmulq_f64(z.w[h], pot[h]);
         const uint64x2_t b = vreinterpretq_u64_f64(d[h]);
-        // Within [medio - margine, medio + margine]: near a midpoint.
+        // Outside [medio - margine, medio + margine], far from a midpoint: one unsigned compare
+        // of the distance from its start, which wraps below it.
         const uint64x2_t basso = vandq_u64(b, vdupq_n_u64(2 * medio - 1));
-        const uint64x2_t vicino = vbicq_u64(vcgtq_u64(basso, vdupq_n_u64(medio - margine - 1)),
-                                            vcgtq_u64(basso, vdupq_n_u64(medio + margine)));
+        const uint64x2_t lontano =
+            vcgtq_u64(vsubq_u64(basso, vdupq_n_u64(medio - margine)), vdupq_n_u64(2 * margine));
         // A normal float's binade, read as the double's bits, never negative: from the first
         // double of 2^-126's binade up to the last below 2^128, by one unsigned compare of the
         // distance from the first. Or zero.
@@ -240,7 +247,7 @@ struct quaterna {
         const uint64x2_t ampiezza =
             vdupq_n_u64(((esp_normale_max + 1 - esp_normale_min) << doppio_frazione_bit) - 1);
         const uint64x2_t normale = vorrq_u64(vcleq_u64(vsubq_u64(b, primo), ampiezza), vceqzq_u64(b));
-        sicuri[h] = vbicq_u64(normale, vicino);
+        sicuri[h] = vandq_u64(normale, lontano);
     }
     // The tests' 64-bit lanes narrowed to 16 bits, as a lane mask: the lowest bit of each lane,
     // with that of the lane's top one, whether the token is such a number, gathered.
