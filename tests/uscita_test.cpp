@@ -111,8 +111,8 @@ TEST_P(Uscita, ResultsStopWithinABufferOfAFailedWrite)
 }
 
 // A decade's heads, from texts with the index at every place of the first word and text of
-// any length after it, up to an index that fills the second word: snprintf's bytes, then the
-// rest of each line, and the counter moved past them.
+// any length after it, up to an index that fills the second word: its two words, counted up
+// through the decade, or the one head of an index too wide for them, hold snprintf's bytes.
 TEST(Decina, HeadsWithTheIndexAtEveryPlace)
 {
     const char *const texts[] = {"A%d: rest!", "AB%d: 8 more", "ABCD%d:  ",   "ABCDEFG%d",
@@ -123,21 +123,28 @@ TEST(Decina, HeadsWithTheIndexAtEveryPlace)
             SCOPED_TRACE(std::string(text) + " from " + std::to_string(start));
             const testa_riga t = testa_di(text);
             ASSERT_TRUE(testa_regge(t, strlen(text) + 1, testa_max(t))); // what the writers hold texts to
-            std::vector<char> buf(16 * 64);
-            char *p = buf.data();
-            contatore i = counter_at(start);
-            const int32_t n = scrivi_decina(p, i, 4, t, [](char *q, int32_t) {
-                *q = '|';
-                return q + 1;
-            });
-            std::string want;
-            for (int32_t k = 0; k < n; k++) {
-                std::string line = text;
-                want += line.replace(line.find("%d"), 2, std::to_string(start + uint32_t(k))) + "|";
+            const contatore i = counter_at(start);
+            std::string got;
+            uint32_t lines = 1;
+            if (cifre_al_piu(i) > t.cifre16) {
+                char buf[64];
+                got.assign(buf, size_t(testa_a(buf, t, i) - buf));
+            } else {
+                lines = uint32_t(resto_decina(i));
+                riga16 r = riga_di(t, i);
+                for (uint32_t k = 0; k < lines; k++, r.a += r.passo_a, r.b += r.passo_b) {
+                    char words[riga16_n];
+                    salva_le64(words, r.a);
+                    salva_le64(words + parola_n, r.b);
+                    got.append(words, r.n);
+                }
             }
-            EXPECT_EQ(std::string(buf.data(), size_t(p - buf.data())), want);
-            EXPECT_EQ(i.valore, start + uint32_t(n));
-            EXPECT_GE(n, 1);
+            std::string want;
+            for (uint32_t k = 0; k < lines; k++) {
+                std::string line = text;
+                want += line.replace(line.find("%d"), 2, std::to_string(start + k));
+            }
+            EXPECT_EQ(got, want);
         }
 }
 

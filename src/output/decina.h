@@ -1,7 +1,7 @@
-// Lines whose text holds an element's index, written a decade at a time for the writers of
-// many: within ten indices only the last digit changes, so a line's first 16 bytes are two
+// The heads of lines whose text holds an element's index, for the writers of many a decade at
+// a time: within ten indices only the last digit changes, so a line's first 16 bytes are two
 // words, built once a decade in registers and then counted up, two word stores a line. An
-// index too wide for them takes the line one at a time. No allocation.
+// index too wide for them takes the line one at a time (testa_a). No allocation.
 #pragma once
 
 #include "base/parola.h"
@@ -112,30 +112,4 @@ constexpr uint64_t giu(uint64_t x, unsigned s) { return s < 64 ? x >> s : 0; }
             .passo_a = u < parola_n ? uno : 0,
             .passo_b = u < parola_n ? 0 : uno,
             .n = t.indice + n + t.dopo_n};
-}
-
-// Writes the heads of indices i, i + 1, ... at p, as many of m as are left in i's decade, or
-// the one head of i where its index is wider than cifre16; after the head of the decade's
-// k-th line, seguito(q, k) writes the rest of it at q and returns its end. Moves p past the lines
-// and i past their indices; returns how many lines it wrote.
-template <class Seguito>
-[[gnu::always_inline]] inline int32_t scrivi_decina(char *&p, contatore &i, int32_t m, const testa_riga &t,
-                                                    Seguito seguito)
-{
-    if (cifre_al_piu(i) > t.cifre16) {
-        p = seguito(testa_a(p, t, i), 0);
-        avanza(i);
-        return 1;
-    }
-    int32_t n = std::min(resto_decina(i), m);
-    riga16 r = riga_di(t, i);
-    for (int32_t k = 0; k < n; k++) {
-        salva_le64(p, r.a);
-        salva_le64(p + parola_n, r.b);
-        p = seguito(p + r.n, k);
-        r.a += r.passo_a;
-        r.b += r.passo_b;
-    }
-    avanza_entro_decina(i, uint32_t(n));
-    return n;
 }

@@ -1,13 +1,41 @@
 #include "output/uscita.h"
 
+#include "base/parola.h"
 #include "output/decina.h"
 #include "output/formato.h"
 #include "output/risultato.h"
 #include "paths/percorsi.h"
 
+#include <algorithm>
 #include <cstring>
 
 void scrivi_domanda(scrittore &out) { scrivi(out, domanda, sizeof domanda - 1); }
+
+// Writes the heads of indices i, i + 1, ... at p, as many of m as are left in i's decade, or
+// the one head of i where its index is wider than cifre16 (decina.h); after the head of the
+// decade's k-th line, seguito(q, k) writes the rest of it at q and returns its end. Moves p
+// past the lines and i past their indices; returns how many lines it wrote.
+template <class Seguito>
+[[gnu::always_inline]] static inline int32_t scrivi_decina(char *&p, contatore &i, int32_t m,
+                                                           const testa_riga &t, Seguito seguito)
+{
+    if (cifre_al_piu(i) > t.cifre16) {
+        p = seguito(testa_a(p, t, i), 0);
+        avanza(i);
+        return 1;
+    }
+    int32_t n = std::min(resto_decina(i), m);
+    riga16 r = riga_di(t, i);
+    for (int32_t k = 0; k < n; k++) {
+        salva_le64(p, r.a);
+        salva_le64(p + parola_n, r.b);
+        p = seguito(p + r.n, k);
+        r.a += r.passo_a;
+        r.b += r.passo_b;
+    }
+    avanza_entro_decina(i, uint32_t(n));
+    return n;
+}
 
 // A prompt is the head alone.
 constexpr testa_riga testa_richiesta = testa_di(richiesta);
