@@ -52,7 +52,8 @@ inline uint64_t bit_spazi(const char *p)
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(s, s)), 0);
 }
 
-// Each start is stored from a general register, where the compiler would keep it anyway.
+// Each start is stored from a general register: left to GCC 12, the starts take half an
+// instruction a number more, whole program (bench/model arm64).
 constexpr bool inizi_dai_generali = true;
 
 // --- Pass 2: four tokens at once ----------------------------------------------------------
