@@ -2,8 +2,8 @@
 // (every x86-64, and 32-bit x86 built with -msse2) unless INC_VETT_PORTABLE asks for the
 // portable path; every SSE2 routine has its portable twin beside it. On x86-64, AVX-512 and AVX2
 // routines too, each compiled in its set's target region alone (below) and run only where
-// cpu.h says so; on arm64, NEON routines (below). The one header outside the instruction sets' folders
-// (paths/) that names their intrinsics. No allocation.
+// cpu.h says so; on arm64, NEON routines (below). The one header outside the instruction
+// sets' folders (paths/) that names their intrinsics. No allocation.
 #pragma once
 
 #include <cstdint>
