@@ -7,6 +7,7 @@
 #include "messaggi.h"
 #include "output/indice.h"
 #include "output/uscita.h"
+#include "risultati.h"
 #include "vettore.h"
 
 #include <cstdint>

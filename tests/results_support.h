@@ -5,6 +5,7 @@
 #include "output/indice.h"
 #include "output/scrittore.h"
 #include "output/uscita.h"
+#include "risultati.h"
 
 #include "counter_support.h"
 

@@ -4,6 +4,7 @@
 
 #include "output/decina.h"
 #include "output/risultato.h"
+#include "risultati.h"
 
 #include "counter_support.h"
 #include "path_support.h"

@@ -92,4 +92,13 @@ inline uint64_t parola_bassa(__m128i x)
 
 // The high 64-bit lane of x.
 inline uint64_t parola_alta(__m128i x) { return parola_bassa(_mm_unpackhi_epi64(x, x)); }
+
+// The digit split's operations (base/cifre.h) on one SSE2 register, for the formatter, in a
+// namespace of their own, as each wider set has its own in its folder.
+namespace sse2 {
+using vettore = __m128i;
+inline vettore per32(vettore a, vettore b) { return _mm_mul_epu32(a, b); }
+inline vettore alto16(vettore a, vettore b) { return _mm_mulhi_epu16(a, b); }
+inline vettore opaco(vettore x) { return x; } // SSE2's multiplies take their constants from memory
+} // namespace sse2
 #endif

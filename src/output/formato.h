@@ -6,7 +6,6 @@
 #include "base/parola.h"
 #include "base/reale.h"
 #include "base/simd.h"
-#include "paths/sse2/cifre.h"
 
 #include <array>
 #include <cstddef>
@@ -39,12 +38,21 @@ inline uint64_t otto_cifre(uint32_t v)
     return (d | (y - d * 10) << 8) + zeri_ascii;
 }
 
+#if INC_VETT_SSE2
+namespace sse2 {
+#include "base/cifre.h"
+} // namespace sse2
+#endif
+
 // The eight digits of each of a, b < 10^8, as otto_cifre gives them: in one pass over the two
-// lanes of an SSE2 register where the build has it (paths/sse2/cifre.h).
+// lanes of an SSE2 register where the build has it (base/cifre.h, on simd.h's operations).
 inline void due_volte_otto_cifre(uint32_t a, uint32_t b, uint64_t *da, uint64_t *db)
 {
 #if INC_VETT_SSE2
-    otto_cifre_x2(a, b, da, db);
+    const sse2::lanes64 x = {a, b};
+    const sse2::lanes64 testo = sse2::lanes64(sse2::cifre_otto(sse2::vettore(x))) + zeri_ascii;
+    *da = testo[0];
+    *db = testo[1];
 #else
     *da = otto_cifre(a);
     *db = otto_cifre(b);

@@ -4,7 +4,6 @@
 #include "output/decina.h"
 #include "output/formato.h"
 #include "output/risultato.h"
-#include "paths/percorsi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,12 +82,8 @@ static char *valore_a(char *p, float x)
     return p + risultato_dopo_n;
 }
 
-void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i)
+void scrivi_risultati_decine(scrittore &out, const float *v, int32_t n, contatore i)
 {
-    // Eight at a time where the chosen row has a writer for it (percorsi.h); the rest as below.
-    int32_t fatti = percorso_scelto->risultati(out, v, n, i);
-    v += fatti;
-    n -= fatti;
     // The write position lives in a local: stores through char pointers would otherwise
     // make the compiler reload it from the writer after every byte.
     char *p = riserva(out, decina_max), *lim = out.buf + out.cap - decina_max;

@@ -28,6 +28,7 @@ void scrivi_richieste(scrittore &out, contatore &i, int32_t m);
 // room in a pipe where they fill it many times over.
 void prepara_uscita(const scrittore &out, int32_t n);
 
-// The result of each element, with indices from i on, into a writer whose buffer holds
-// risultati_cap bytes at least (risultato.h).
-void scrivi_risultati(scrittore &out, const float *v, int32_t n, contatore i = indice_zero);
+// The result of each element, with indices from i on, a decade at a time, into a writer whose
+// buffer holds risultati_cap bytes at least (risultato.h): all of them, or those that the
+// chosen row's writer of groups leaves (risultati.h).
+void scrivi_risultati_decine(scrittore &out, const float *v, int32_t n, contatore i);

@@ -1,4 +1,4 @@
-// The AVX2 writer's constants and the operations of its digit split (generic/cifre.h), which
+// The AVX2 writer's constants and the operations of its digit split (base/cifre.h), which
 // avx2/risultati.cpp includes after them, inside its unnamed namespace and the set's target
 // region. Includes nothing of its own: avx2/risultati.cpp includes what it names. No
 // allocation.
@@ -78,7 +78,7 @@ __m256d quoziente(__m256d x, double d, double inv)
     return _mm256_fmadd_pd(_mm256_sub_pd(x, ogni_pd((d - 1) / 2)), ogni_pd(inv), ogni_pd(due_52_e_mezzo));
 }
 
-// The digit split's operations (generic/cifre.h), and the split itself. A double's bits
+// The digit split's operations (base/cifre.h), and the split itself. A double's bits
 // above an integer added to 2^52 may stay in a lane: the split reads the low 32 bits alone.
 using vettore = __m256i;
 inline vettore per32(vettore a, vettore b) { return _mm256_mul_epu32(a, b); }

@@ -21,7 +21,7 @@ INC_VETT_REGIONE(INC_VETT_AVX2_ISTRUZIONI)
 namespace {
 #include "paths/avx2/operazioni_cifre.h"
 
-#include "paths/generic/cifre.h"
+#include "base/cifre.h"
 
 #include "paths/avx2/operazioni_risultati.h"
 

@@ -1,4 +1,4 @@
-// The AVX-512 writer's constants and the operations of its digit split (generic/cifre.h), which
+// The AVX-512 writer's constants and the operations of its digit split (base/cifre.h), which
 // avx512/risultati.cpp includes after them, inside its unnamed namespace and the set's target
 // region. Includes nothing of its own: avx512/risultati.cpp includes what it names. No
 // allocation.
@@ -16,7 +16,7 @@ __m512i opaco(__m512i x)
     return x;
 }
 
-// The digit split's operations (generic/cifre.h), and the split itself.
+// The digit split's operations (base/cifre.h), and the split itself.
 using vettore = __m512i;
 inline vettore per32(vettore a, vettore b) { return _mm512_mul_epu32(a, b); }
 inline vettore alto16(vettore a, vettore b) { return _mm512_mulhi_epu16(a, b); }

@@ -18,7 +18,7 @@ INC_VETT_REGIONE(INC_VETT_AVX512_ISTRUZIONI)
 namespace {
 #include "paths/avx512/operazioni_cifre.h"
 
-#include "paths/generic/cifre.h"
+#include "base/cifre.h"
 
 #include "paths/avx512/operazioni_risultati.h"
 

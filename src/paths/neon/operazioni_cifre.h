@@ -1,4 +1,4 @@
-// The NEON writer's constants and the operations of its digit split (generic/cifre.h), which
+// The NEON writer's constants and the operations of its digit split (base/cifre.h), which
 // neon/risultati.cpp includes after them, inside its unnamed namespace and the set's target
 // region. Includes nothing of its own: neon/risultati.cpp includes what it names. No
 // allocation.
@@ -59,7 +59,7 @@ inline float64x2_t quoziente(float64x2_t x, double d, double inv)
     return vfmaq_f64(ogni_f64(due_52_e_mezzo), vsubq_f64(x, ogni_f64((d - 1) / 2)), ogni_f64(inv));
 }
 
-// The digit split's operations (generic/cifre.h), and the split itself. A double's bits above
+// The digit split's operations (base/cifre.h), and the split itself. A double's bits above
 // an integer added to 2^52 may stay in a lane: the split reads the low 32 bits alone. NEON
 // multiplies 32 x 32 -> 64 bits from narrowed lanes (xtn, then umull). It has no unsigned
 // multiply-high of 16-bit lanes; the split's multiplies all take a value below 2^14 and a

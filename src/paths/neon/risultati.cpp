@@ -25,7 +25,7 @@ INC_VETT_REGIONE(INC_VETT_NEON_ISTRUZIONI)
 namespace {
 #include "paths/neon/operazioni_cifre.h"
 
-#include "paths/generic/cifre.h"
+#include "base/cifre.h"
 
 #include "paths/neon/operazioni_risultati.h"
 

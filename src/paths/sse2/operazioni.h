@@ -1,6 +1,6 @@
 // The operations of SSE2 that the generic code of the vector paths is written over: two words
 // in one 16-byte register, stored whole, added lane by lane, which every x86-64 has, so the
-// wider sets' writers take them from here; and the digit split's. No allocation.
+// wider sets' writers take them from here. No allocation.
 #pragma once
 
 #include "base/simd.h"
@@ -21,13 +21,4 @@ inline parole2 somma_parole(parole2 x, parole2 y) { return _mm_add_epi64(x, y); 
 
 // The 16 bytes of x at p, the low word first.
 inline void salva16(char *p, parole2 x) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x); }
-
-// The digit split's operations (generic/cifre.h), in a namespace of their own, as each wider
-// set has its own in its files.
-namespace sse2 {
-using vettore = __m128i;
-inline vettore per32(vettore a, vettore b) { return _mm_mul_epu32(a, b); }
-inline vettore alto16(vettore a, vettore b) { return _mm_mulhi_epu16(a, b); }
-inline vettore opaco(vettore x) { return x; } // SSE2's multiplies take their constants from memory
-} // namespace sse2
 #endif

@@ -1,5 +1,6 @@
 // The split of values below 10^8 into their eight decimal digits, written once for every
-// instruction set: each set includes it inside its namespace (and its target region, if any),
+// instruction set and for the formatter (output/formato.h), which takes it on SSE2: each
+// includes it inside its namespace (and its set's target region, if any),
 // after its operations on its register, vettore: per32, the products of the low 32 bits of
 // each 64-bit lane; alto16, the high halves of the 16-bit lanes' products; opaco, a constant
 // hidden from the compiler, which would otherwise turn a multiplication by it into shifts and
