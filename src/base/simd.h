@@ -2,8 +2,8 @@
 // (every x86-64, and 32-bit x86 built with -msse2) unless INC_VETT_PORTABLE asks for the
 // portable path; every SSE2 routine has its portable twin beside it. On x86-64, AVX-512 and AVX2
 // routines too, each compiled in its set's target region alone (below) and run only where
-// cpu.h says so. The one header outside the instruction sets' folders (paths/) that names their
-// intrinsics. No allocation.
+// cpu.h says so; on arm64, NEON routines (below). The one header outside the instruction
+// sets' folders (paths/) that names their intrinsics. No allocation.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,23 @@
 #define INC_VETT_AVX2_ISTRUZIONI "avx2,fma,bmi,bmi2,lzcnt,popcnt"
 #else
 #define INC_VETT_AVX2 0
+#endif
+
+// NEON (Advanced SIMD), which every arm64 processor has: the build's target says so, and no
+// processor needs asking. Its routines are compiled in a target region of their own all the
+// same, as every set's are, and called only through the NEON row. Little-endian only: its
+// masks are read from the vector registers as words, byte 0 lowest. INC_VETT_NO_NEON builds
+// without them, so that the portable path is built and tested there too.
+#if defined(__ARM_NEON) && defined(__aarch64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&              \
+    !defined(INC_VETT_PORTABLE) && !defined(INC_VETT_NO_NEON)
+#define INC_VETT_NEON 1
+#if defined(__clang__)
+#define INC_VETT_NEON_ISTRUZIONI "neon"
+#else
+#define INC_VETT_NEON_ISTRUZIONI "+simd"
+#endif
+#else
+#define INC_VETT_NEON 0
 #endif
 
 // A target region: every function defined from INC_VETT_REGIONE(ISTRUZIONI) to

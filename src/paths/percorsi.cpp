@@ -7,6 +7,8 @@
 #include "paths/avx512/fila.h"
 #include "paths/avx512/risultati.h"
 #include "paths/cpu.h"
+#include "paths/neon/fila.h"
+#include "paths/neon/risultati.h"
 
 #include <algorithm>
 
@@ -38,6 +40,12 @@ constinit const percorso percorsi[] = {
      .requisiti = "avx avx2 fma bmi1 bmi2 abm popcnt", // LZCNT is AMD's "abm"
      .fila = analizza_fila_avx2,
      .risultati = scrivi_risultati_avx2},
+    {.nome = "NEON",
+     .costruito = INC_VETT_NEON,
+     .permesso = sempre, // every arm64 processor has it
+     .requisiti = "",
+     .fila = analizza_fila_neon,
+     .risultati = scrivi_risultati_neon},
     {.nome = INC_VETT_SSE2 ? "SSE2" : "portable",
      .costruito = true,
      .permesso = sempre,
