@@ -770,11 +770,21 @@ int type_at_terminal(const std::vector<Step> &steps, std::string *shown)
                 kill(child.pid, SIGKILL);
         }
     }
-    int status = child.wait().status;
-    // The rest of the screen: a terminal's master reads EIO once the program has gone.
-    char buf[4096];
-    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+    // The rest of the screen, read as it comes, so that the program never waits to write it: a
+    // terminal's master reads EIO once the program has gone.
+    char buf[65536];
+    for (ssize_t n;;) {
+        struct pollfd p = {.fd = master, .events = POLLIN, .revents = 0};
+        if (poll(&p, 1, 10000) <= 0) {
+            ADD_FAILURE() << "the program neither wrote nor ended for 10 s";
+            kill(child.pid, SIGKILL);
+            break;
+        }
+        if ((n = read(master, buf, sizeof buf)) <= 0)
+            break;
         seen.append(buf, size_t(n));
+    }
+    int status = child.wait().status;
     close(master);
     *shown = screen(seen);
     return status;
@@ -1020,45 +1030,13 @@ TEST(Dialogo, AtATerminalALargePasteWithoutATypoCompletes)
 {
     const std::string paste = many_elements(100000); // lines of 8 numbers, far below a line's limit
     const std::string piped = run(paste).out;
-    int master;
-    Child child(start_on_terminal(&master));
-    ASSERT_GE(child.pid, 0);
-    set_nonblock(master);
-    std::string seen;
-    size_t sent = 0;
-    for (;;) {
-        struct pollfd p = {
-            .fd = master, .events = short(POLLIN | (sent < paste.size() ? POLLOUT : 0)), .revents = 0};
-        if (poll(&p, 1, 10000) <= 0) {
-            ADD_FAILURE() << "the program stopped answering after " << sent << " bytes of the paste";
-            kill(child.pid, SIGKILL);
-            break;
-        }
-        if (p.revents & POLLIN) {
-            char buf[65536];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0)
-                seen.append(buf, size_t(n));
-            else if (!(n < 0 && (errno == EAGAIN || errno == EINTR)))
-                break; // EIO: the program has gone
-        } else if (p.revents & POLLHUP) {
-            break;
-        }
-        if (sent < paste.size() && (p.revents & POLLOUT) && screen(seen).find(prompt) != std::string::npos) {
-            ssize_t n = write(master, paste.data() + sent, std::min<size_t>(paste.size() - sent, 4096));
-            if (n > 0)
-                sent += size_t(n);
-        }
-    }
-    EXPECT_EQ(sent, paste.size());
-    EXPECT_EQ(child.wait().status, 0);
-    close(master);
+    std::string shown;
+    EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = paste}}, &shown), 0);
     // The prompts come with the echo between them, then the results alone, as piped.
     std::string prompts = prompt;
     for (size_t i = 0; i < 100000; i++)
         prompts += element_prompt(i);
     const std::string results = piped.substr(prompts.size());
-    const std::string shown = screen(seen);
     EXPECT_TRUE(shown.ends_with(element_prompt(99999) + results)) << shown.size() << " bytes on screen";
 }
 
