@@ -34,6 +34,82 @@ std::string join(std::initializer_list<std::string_view> pieces)
     return s;
 }
 
+// Whether the batch of the chosen row is tried here: on a row above the usual one. (The
+// usual row, the table's last, takes the tokens one by one, as analizza_breve does.)
+bool row_batches() { return percorso_scelto != &percorsi[percorsi_n - 1]; }
+
+// The tokens that the parse in place takes whole, laid into four rows for the input loop's
+// batch: row k opens with k short numbers, so that each token stands at each of the four places
+// that a token can have in a four of its row, and at ever other bytes of the 64-byte blocks,
+// among the tokens that came before and after it. The rows go through the batch once they are
+// long enough, and at the end of each test, on the row that the test runs on.
+struct Rows {
+    std::string text[4];
+    std::vector<float> want[4];
+    std::vector<std::string> toks; // the tokens, for a failure's message
+};
+Rows rows;
+
+// Empties the rows, each with its opening short numbers.
+void clear_rows()
+{
+    for (int k = 0; k < 4; k++) {
+        rows.text[k].clear();
+        rows.want[k].clear();
+        for (int j = 0; j < k; j++) {
+            rows.text[k] += "7 ";
+            rows.want[k].push_back(7.0f);
+        }
+    }
+    rows.toks.clear();
+}
+
+// Each row through the batch, ended by short numbers, enough of them for two 64-byte blocks:
+// taken whole, with every token's bits, the reader after the last byte. The rows are emptied
+// first, so that a failure is reported once.
+void check_rows()
+{
+    Rows r = std::move(rows);
+    clear_rows();
+    for (int k = 0; k < 4 && !r.toks.empty(); k++) {
+        std::string &text = r.text[k];
+        std::vector<float> &want = r.want[k];
+        std::vector<size_t> starts;
+        for (size_t i = 0, at = 0; i < want.size(); i++, at = text.find(' ', at) + 1)
+            starts.push_back(at);
+        for (int j = 0; j < 4 || text.size() < 2 * 64; j++) {
+            text += "-0.5 ";
+            want.push_back(-0.5f);
+        }
+        const int32_t m = int32_t(want.size());
+        Batch b = batch(text, m);
+        ASSERT_EQ(b.taken, m) << "row " << k << " '" << text << "'";
+        ASSERT_EQ(b.at, text.size()) << "row " << k << " '" << text << "'";
+        for (size_t i = 0; i < want.size(); i++) {
+            const size_t at = i < starts.size() ? starts[i] : 0;
+            ASSERT_EQ(bits(b.v[i]), bits(want[i]))
+                << "row " << k << ", element " << i << " (" << i % 4 << " in its four), at byte " << at
+                << ": '" << text.substr(at, text.find(' ', at) - at) << "'";
+        }
+    }
+}
+
+// The batch is tried on rows of tokens this long, or about so.
+constexpr size_t rows_len = 4096;
+
+// Token tok, which the parse in place takes whole as want, into the four rows; through the
+// batch once they are long.
+void add_to_rows(const std::string &tok, float want)
+{
+    for (int k = 0; k < 4; k++) {
+        rows.text[k] += tok + ' ';
+        rows.want[k].push_back(want);
+    }
+    rows.toks.push_back(tok);
+    if (rows.text[0].size() >= rows_len)
+        check_rows();
+}
+
 // The parse in place, without a loop, agrees with the parse by loops: the same bits where
 // white space ends the number's token, past that byte, and no number otherwise. The token
 // lies in a buffer as the reader leaves it, ended by white space or by the '\0' after the
@@ -56,14 +132,15 @@ void expect_short_parse_like_loops(const std::string &tok)
             ASSERT_EQ(bits(v), bits(want));
         }
     }
-    // On a row above the usual one, in the input loop's batch too, at each of the four places
-    // that a token can have in a four of its row, among short numbers and enough of them for
-    // its 64-byte blocks: taken where white space ends it, with the same bits; else the batch
-    // stops at it. (The usual row, the table's last, takes the tokens one by one, as
-    // analizza_breve does.)
-    const bool usual = percorso_scelto == &percorsi[percorsi_n - 1];
-    if (usual || tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
+    // On a row above the usual one, in the input loop's batch too: a token taken whole joins
+    // the rows above; at any other, the batch stops, wherever the token stands in a four of
+    // its row among short numbers, and enough of them for its 64-byte blocks.
+    if (!row_batches() || tok.empty() || tok.find_first_of(" \t\n\v\f\r") != std::string::npos)
         return;
+    if (whole) {
+        add_to_rows(tok, want);
+        return;
+    }
     for (size_t before = 0; before < 4; before++) {
         std::string text;
         for (size_t k = 0; k < before; k++)
@@ -74,17 +151,28 @@ void expect_short_parse_like_loops(const std::string &tok)
             text += "-0.5 ";
         Batch b = batch(text, m);
         SCOPED_TRACE("batch '" + text + "'");
-        ASSERT_EQ(b.taken, whole ? m : int32_t(before));
-        ASSERT_EQ(b.at, whole ? text.size() : 2 * before);
-        ASSERT_EQ(bits(b.v[before]), bits(whole ? want : 42.0f));
-        if (whole) {
-            ASSERT_EQ(bits(b.v[size_t(m) - 1]), bits(-0.5f));
-        }
+        ASSERT_EQ(b.taken, int32_t(before));
+        ASSERT_EQ(b.at, 2 * before);
+        ASSERT_EQ(bits(b.v[before]), bits(42.0f));
     }
 }
 
-// Each test runs on each path of the row parse (row_support.h).
-class Decimale : public OnPath {};
+// Each test runs on each path of the row parse (row_support.h), and tries the batch on the
+// rows of the tokens taken whole before the path is put back.
+class Decimale : public OnPath {
+  protected:
+    void SetUp() override
+    {
+        clear_rows();
+        OnPath::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!HasFatalFailure())
+            check_rows();
+        OnPath::TearDown();
+    }
+};
 INSTANTIATE_PATHS(Decimale);
 
 // Checks one token against strtof: accepted exactly when strtof consumes all of it, with the
