@@ -120,10 +120,11 @@ void expect_short_parse_like_loops(const std::string &tok)
     float want = 42.0f;
     const char *end = analizza_decimale(tok.c_str(), &want);
     bool whole = end == tok.c_str() + tok.size();
+    std::string buf = tok + ' ';
+    while (buf.size() < tok.size() + breve_max)
+        buf += "9.9e+99-";
     for (char stop : {' ', '\0', '\x01', '`', '\xa0'}) {
-        std::string buf = tok + stop;
-        while (buf.size() < tok.size() + breve_max)
-            buf += "9.9e+99-";
+        buf[tok.size()] = stop;
         float v = 42.0f;
         const char *got = analizza_breve(buf.data(), &v);
         ASSERT_EQ(got ? got - buf.data() : -1, whole && stop == ' ' ? ptrdiff_t(tok.size()) + 1 : -1)
