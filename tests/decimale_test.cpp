@@ -40,13 +40,12 @@ bool row_batches() { return percorso_scelto != &percorsi[percorsi_n - 1]; }
 
 // The tokens that the parse in place takes whole, laid into four rows for the input loop's
 // batch: row k opens with k short numbers, so that each token stands at each of the four places
-// that a token can have in a four of its row, and at ever other bytes of the 64-byte blocks,
-// among the tokens that came before and after it. The rows go through the batch once they are
-// long enough, and at the end of each test, on the row that the test runs on.
+// that a token can have in a four of its row, and at ever different bytes of the 64-byte
+// blocks, among the tokens that came before and after it. The rows go through the batch once
+// they are long enough, and at the end of each test, on the row that the test runs on.
 struct Rows {
     std::string text[4];
     std::vector<float> want[4];
-    std::vector<std::string> toks; // the tokens, for a failure's message
 };
 Rows rows;
 
@@ -61,7 +60,6 @@ void clear_rows()
             rows.want[k].push_back(7.0f);
         }
     }
-    rows.toks.clear();
 }
 
 // Each row through the batch, ended by short numbers, enough of them for two 64-byte blocks:
@@ -71,12 +69,11 @@ void check_rows()
 {
     Rows r = std::move(rows);
     clear_rows();
-    for (int k = 0; k < 4 && !r.toks.empty(); k++) {
+    if (r.want[0].empty()) // row 0 opens with no short number: no token came
+        return;
+    for (int k = 0; k < 4; k++) {
         std::string &text = r.text[k];
         std::vector<float> &want = r.want[k];
-        std::vector<size_t> starts;
-        for (size_t i = 0, at = 0; i < want.size(); i++, at = text.find(' ', at) + 1)
-            starts.push_back(at);
         for (int j = 0; j < 4 || text.size() < 2 * 64; j++) {
             text += "-0.5 ";
             want.push_back(-0.5f);
@@ -85,8 +82,7 @@ void check_rows()
         Batch b = batch(text, m);
         ASSERT_EQ(b.taken, m) << "row " << k << " '" << text << "'";
         ASSERT_EQ(b.at, text.size()) << "row " << k << " '" << text << "'";
-        for (size_t i = 0; i < want.size(); i++) {
-            const size_t at = i < starts.size() ? starts[i] : 0;
+        for (size_t i = 0, at = 0; i < want.size(); i++, at = text.find(' ', at) + 1) {
             ASSERT_EQ(bits(b.v[i]), bits(want[i]))
                 << "row " << k << ", element " << i << " (" << i % 4 << " in its four), at byte " << at
                 << ": '" << text.substr(at, text.find(' ', at) - at) << "'";
@@ -102,10 +98,9 @@ constexpr size_t rows_len = 4096;
 void add_to_rows(const std::string &tok, float want)
 {
     for (int k = 0; k < 4; k++) {
-        rows.text[k] += tok + ' ';
+        rows.text[k].append(tok).push_back(' ');
         rows.want[k].push_back(want);
     }
-    rows.toks.push_back(tok);
     if (rows.text[0].size() >= rows_len)
         check_rows();
 }
