@@ -25,13 +25,20 @@ static void scarta_dopo_msg(console &c)
     msg_scartate(c, scarta_anticipo(c.in));
 }
 
+// What a person at a terminal is asked again for: a typo, or a number that the terminal may
+// have cut with its line.
+static bool da_richiedere(const console &c, esito r)
+{
+    return c.interattivo && (r == esito::non_valido || r == esito::troncata);
+}
+
 // Steps 1 and 2: the prompt, then the count. At a terminal a token that is no count is
 // reported, what follows it dropped, and the count asked for again.
 static esito chiedi_conteggio(console &c, int32_t *n)
 {
     scrivi_domanda(c.out);
     esito r;
-    while ((r = leggi_conteggio(c.in, n)) == esito::non_valido && c.interattivo) {
+    while (da_richiedere(c, r = leggi_conteggio(c.in, n))) {
         msg_conteggio(c, r);
         scarta_dopo_msg(c);
         scrivi_domanda(c.out);
@@ -44,7 +51,7 @@ static esito chiedi_elem(console &c, const contatore &i, float *x)
 {
     scrivi_richiesta(c.out, i);
     esito r;
-    while ((r = leggi_elem(c.in, x)) == esito::non_valido && c.interattivo) {
+    while (da_richiedere(c, r = leggi_elem(c.in, x))) {
         msg_elem(c, r, i);
         scarta_dopo_msg(c);
         scrivi_richiesta(c.out, i);

@@ -12,6 +12,8 @@ constexpr size_t citato_byte = sizeof "\\xNN" - 1;
 static_assert(sizeof elem_non_valido + indice_max + citato_max * citato_byte + sizeof taglio <= err_cap,
               "the longest message goes out in one write");
 static_assert(sizeof scartate_righe + u64_max <= err_cap, "so does the count of lines dropped");
+static_assert(sizeof elem_troncato + indice_max <= err_cap && sizeof conteggio_troncato <= err_cap,
+              "and the message of a cut line");
 
 // What a text's conversions stand for.
 namespace {
@@ -79,24 +81,34 @@ static void scrivi_msg(console &c, const char *t, const argomenti &a = {})
         c.out.in_riga = false;
 }
 
+// The texts of why a token could not be had, for the count and for an element.
+namespace {
+struct mancanze {
+    const char *manca, *non_valido, *troncata;
+};
+} // namespace
+constexpr mancanze del_conteggio = {
+    .manca = conteggio_manca, .non_valido = conteggio_non_valido, .troncata = conteggio_troncato};
+constexpr mancanze dell_elem = {
+    .manca = elem_manca, .non_valido = elem_non_valido, .troncata = elem_troncato};
+
 // Why a token could not be had: after muto nothing, as the failed write is reported instead.
-static void msg_mancato(console &c, esito r, const char *manca, const char *non_valido, contatore i)
+static void msg_mancato(console &c, esito r, const mancanze &t, contatore i)
 {
     const argomenti a = {.indice = i, .tok = &c.in, .errore = c.in.err, .quanti = 0};
     if (r == esito::errore)
         scrivi_msg(c, errore_lettura, a);
     else if (r == esito::manca)
-        scrivi_msg(c, manca, a);
+        scrivi_msg(c, t.manca, a);
     else if (r == esito::non_valido)
-        scrivi_msg(c, non_valido, a);
+        scrivi_msg(c, t.non_valido, a);
+    else if (r == esito::troncata)
+        scrivi_msg(c, t.troncata, a);
 }
 
-void msg_conteggio(console &c, esito r)
-{
-    msg_mancato(c, r, conteggio_manca, conteggio_non_valido, indice_zero);
-}
+void msg_conteggio(console &c, esito r) { msg_mancato(c, r, del_conteggio, indice_zero); }
 
-void msg_elem(console &c, esito r, contatore i) { msg_mancato(c, r, elem_manca, elem_non_valido, i); }
+void msg_elem(console &c, esito r, contatore i) { msg_mancato(c, r, dell_elem, i); }
 
 void msg_scartate(console &c, uint64_t righe)
 {

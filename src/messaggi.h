@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-// Why the count could not be had: r is non_valido, manca or errore. After muto, nothing:
-// the failed write is reported instead.
+// Why the count could not be had: r is non_valido, troncata, manca or errore. After muto,
+// nothing: the failed write is reported instead.
 void msg_conteggio(console &c, esito r);
 
 // Why element i could not be had, as for the count.

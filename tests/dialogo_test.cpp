@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
@@ -1040,6 +1041,77 @@ TEST(Dialogo, AtATerminalALargePasteWithoutATypoCompletes)
     EXPECT_TRUE(shown.ends_with(element_prompt(99999) + results)) << shown.size() << " bytes on screen";
 }
 
+// A line typed or pasted at a terminal keeps its first 4095 bytes: the terminal drops the
+// rest, and a number at the cut may have lost its end. Wherever the cut falls, no value comes
+// from a number that it may have split: the tokens that white space ends before it are taken,
+// the element at the cut gets its message and is asked again, and the rest pasted from there
+// lands in place. The same holds for the count.
+TEST(Dialogo, AtATerminalALineThatTheTerminalCutGivesNoValueFromTheCut)
+{
+    constexpr size_t kept = 4095; // the bytes of a line that Linux's terminal keeps
+    constexpr size_t count = 1500;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    struct Cut {
+        const char *name;
+        const char *gap; // between the numbers
+        bool last_kept_digit, first_dropped_digit;
+    } cuts[] = {
+        {.name = "inside a number", .gap = " ", .last_kept_digit = true, .first_dropped_digit = true},
+        {.name = "just after a number", .gap = " ", .last_kept_digit = true, .first_dropped_digit = false},
+        {.name = "just before a number", .gap = " ", .last_kept_digit = false, .first_dropped_digit = true},
+        {.name = "inside white space", .gap = "\t ", .last_kept_digit = false, .first_dropped_digit = false},
+    };
+    for (const Cut &c : cuts) {
+        SCOPED_TRACE(c.name);
+        // Element k is k: a line of them, its start padded until the cut falls as the row says.
+        std::vector<std::string> numbers;
+        for (size_t k = 0; k < count; k++)
+            numbers.push_back(std::to_string(k));
+        auto joined = [&](size_t from) {
+            std::string s;
+            for (size_t k = from; k < count; k++)
+                s += (k > from ? c.gap : "") + numbers[k];
+            return s;
+        };
+        std::string line;
+        for (size_t pad = 0; line.empty() && pad < 8; pad++) {
+            std::string l = std::string(pad, ' ') + joined(0);
+            if (digit(l[kept - 1]) == c.last_kept_digit && digit(l[kept]) == c.first_dropped_digit)
+                line = l;
+        }
+        ASSERT_FALSE(line.empty());
+        ASSERT_LT(line.size(), 2 * kept) << "the rest after the cut is a line that the terminal keeps whole";
+        // The element at the cut: the first whose number white space does not end before it.
+        std::istringstream whole(line.substr(0, line.find_last_of(" \t", kept - 1)));
+        size_t at = size_t(std::distance(std::istream_iterator<std::string>(whole), {}));
+        std::string ending =
+            element_prompt(at) + "\n" + line_cut_at(at) + element_prompt(at) + joined(at) + "\n";
+        for (size_t k = at + 1; k < count; k++)
+            ending += element_prompt(k);
+        for (size_t k = 0; k < count; k++)
+            ending += result(k, std::to_string(k + 1) + ".000000");
+        std::string shown;
+        EXPECT_EQ(
+            type_at_terminal({{.until = prompt, .keys = std::to_string(count) + "\n"},
+                              {.until = "\n" + element_prompt(0), .keys = line + "\n"},
+                              {.until = line_cut_at(at) + element_prompt(at), .keys = joined(at) + "\n"}},
+                             &shown),
+            0);
+        EXPECT_TRUE(shown.ends_with(ending))
+            << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 300)));
+    }
+    SCOPED_TRACE("the count at the cut");
+    std::string shown;
+    EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = std::string(kept - 2, ' ') + "15" + "99\n"},
+                                {.until = count_line_cut + prompt, .keys = "1\n"},
+                                {.until = "\n" + element_prompt(0), .keys = "5\n"}},
+                               &shown),
+              0);
+    EXPECT_TRUE(
+        shown.ends_with(count_line_cut + prompt + "1\n" + element_prompt(0) + "5\n" + result(0, "6.000000")))
+        << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 300)));
+}
+
 // --- the documents against the program -----------------------------------------------
 // The README and the manual page, read from the source tree, show sessions and messages; the
 // program must print them as shown, so that a stale document fails here.
@@ -1476,6 +1548,8 @@ TEST(Documents, TheManualPageQuotesEveryTextAsPrinted)
         not_a_count("token"),
         with_n(element_missing(7)),
         with_n(not_a_number(7, "token")),
+        with_n(line_cut_at(7)),
+        count_line_cut,
         dropped_ahead(7).replace(sizeof "Dropped " - 1, 1, "count"),
         read_error("reason"),
         write_error("reason")};
@@ -1485,6 +1559,18 @@ TEST(Documents, TheManualPageQuotesEveryTextAsPrinted)
     std::string one = dropped_ahead(1);
     one.pop_back();
     EXPECT_NE(std::find(lines.begin(), lines.end(), ".BR \"" + one + "\" ."), lines.end());
+}
+
+// The README quotes the message of a cut line as the program prints it, and says what stands
+// in the place of the element's index where the count is at the cut.
+TEST(Documents, TheReadmeQuotesTheMessageOfACutLine)
+{
+    std::string readme = read_source_file("README.md");
+    std::string message = with_n(line_cut_at(7));
+    EXPECT_NE(readme.find("\n      " + message), std::string::npos) << message;
+    const std::string element = "element N", instead = "the number of elements";
+    EXPECT_NE(readme.find("`" + instead + "` in its place"), std::string::npos);
+    EXPECT_EQ(message.replace(message.find(element), element.size(), instead), count_line_cut);
 }
 
 // The README's table of errors: each row's message is what the program says for an input of

@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
+#include <pty.h>
+#include <sstream>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -16,24 +20,30 @@
 
 namespace {
 
+// Every token that the reader gives, and how the last read ended.
+std::vector<std::string> read_all(lettore &l, esito *last)
+{
+    std::vector<std::string> out;
+    for (;;) {
+        esito e = leggi_token(l);
+        if (e != esito::ok) {
+            *last = e;
+            if (e == esito::non_valido)
+                out.emplace_back(l.tok, l.tok_n);
+            break;
+        }
+        EXPECT_EQ(l.tok[l.tok_n], '\0');
+        out.emplace_back(l.tok, l.tok_n);
+    }
+    return out;
+}
+
 // Every token of the pieces, read through a buffer of cap bytes, and how the last read ended.
 std::vector<std::string> tokens(const std::vector<std::string> &pieces, size_t cap, esito *last)
 {
     Pieces in(pieces);
     Reader r(in.reader(), cap);
-    std::vector<std::string> out;
-    for (;;) {
-        esito e = leggi_token(r.l);
-        if (e != esito::ok) {
-            *last = e;
-            if (e == esito::non_valido)
-                out.emplace_back(r.l.tok, r.l.tok_n);
-            break;
-        }
-        EXPECT_EQ(r.l.tok[r.l.tok_n], '\0');
-        out.emplace_back(r.l.tok, r.l.tok_n);
-    }
-    return out;
+    return read_all(r.l, last);
 }
 
 // A reader that stops early, in a piece many times the pipe's size and before a piece after
@@ -98,6 +108,116 @@ TEST(Lettore, TokenFillingTheBufferIsTooLong)
         EXPECT_EQ(tokens(c.pieces, 8, &last), c.want);
         EXPECT_EQ(last, c.last);
     }
+}
+
+// A pseudo-terminal that edits lines, as a terminal does, without echo: keys typed at it reach
+// the reader on its other side alone. The keys are typed by a thread of their own, as the
+// terminal takes them.
+struct Terminal {
+    int master = -1, slave = -1;
+    std::thread typist;
+    explicit Terminal(const std::string &keys)
+    {
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios t;
+        EXPECT_EQ(tcgetattr(slave, &t), 0);
+        t.c_lflag &= ~tcflag_t(ECHO);
+        EXPECT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        typist = std::thread([this, keys] {
+            for (size_t at = 0; at < keys.size();) {
+                ssize_t r = write(master, keys.data() + at, keys.size() - at);
+                if (r <= 0)
+                    break;
+                at += size_t(r);
+            }
+        });
+    }
+    ~Terminal()
+    {
+        typist.join();
+        close(slave);
+        close(master);
+    }
+};
+
+// Numbers of eight digits, each with a space after it, to n bytes: the last one cut where n
+// falls.
+std::string row_of(size_t n)
+{
+    std::string s;
+    for (int k = 10000000; s.size() < n; k++)
+        s += std::to_string(k) + " ";
+    return s.substr(0, n);
+}
+
+TEST(Lettore, OnlyATerminalThatEditsLinesCutsThem)
+{
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    EXPECT_EQ(riga_troncabile(p[0]), 0u);
+    Terminal t("");
+    EXPECT_EQ(riga_troncabile(t.slave), 4095u); // Linux's line discipline
+    termios raw;
+    ASSERT_EQ(tcgetattr(t.slave, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(t.slave, TCSANOW, &raw), 0);
+    EXPECT_EQ(riga_troncabile(t.slave), 0u);
+    close(p[0]);
+    close(p[1]);
+}
+
+// A line as long as the terminal keeps may have lost its rest: its tokens that white space
+// ends are whole, the one at its end may be any part of a number, and the reader stops there.
+TEST(Lettore, ALineThatTheTerminalMayHaveCutStopsBeforeTheTokenAtTheCut)
+{
+    const std::string ctrl_d = "\x04";
+    const std::string full = row_of(4095), short_of = row_of(4094), at_end = " " + short_of;
+    ASSERT_EQ(full.back(), ' ');
+    ASSERT_NE(short_of.back(), ' ');
+    struct Case {
+        const char *name;
+        std::string keys, kept; // what is typed, and the bytes of it whose tokens are whole
+        esito last;
+    } cases[] = {
+        {.name = "a byte short of the limit: whole",
+         .keys = short_of + "\n" + ctrl_d,
+         .kept = short_of + "\n",
+         .last = esito::manca},
+        {.name = "a number at the limit", .keys = at_end + "\n", .kept = at_end, .last = esito::troncata},
+        {.name = "white space at the limit", .keys = full + "\n", .kept = full, .last = esito::troncata},
+        {.name = "past the limit", .keys = at_end + "12 34\n", .kept = at_end, .last = esito::troncata},
+        {.name = "Ctrl-D at the limit, with no newline",
+         .keys = at_end + ctrl_d,
+         .kept = at_end,
+         .last = esito::troncata},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal t(c.keys);
+        Reader r(t.slave, 65536);
+        r.l.riga_max = riga_troncabile(t.slave);
+        std::istringstream kept(c.kept.substr(0, c.kept.find_last_of(" \n") + 1));
+        const std::vector<std::string> whole{std::istream_iterator<std::string>(kept), {}};
+        esito last = esito::ok;
+        EXPECT_EQ(read_all(r.l, &last), whole);
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(leggi_token(r.l), c.last) << "a cut stays until its line is dropped";
+    }
+}
+
+// A typo on a line that the terminal cut: dropping the rest of its line ends at the cut, where
+// the terminal ended it, and the next line is read.
+TEST(Lettore, DropsTheRestOfALineThatTheTerminalCut)
+{
+    Terminal t("1 x " + row_of(4200) + "\n7\n\x04");
+    Reader r(t.slave, 65536);
+    r.l.riga_max = riga_troncabile(t.slave);
+    ASSERT_EQ(leggi_token(r.l), esito::ok);
+    ASSERT_EQ(leggi_token(r.l), esito::ok);
+    scarta_riga(r.l);
+    esito last = esito::ok;
+    EXPECT_EQ(read_all(r.l, &last), std::vector<std::string>{"7"});
+    EXPECT_EQ(last, esito::manca);
 }
 
 TEST(Lettore, DropsTheRestOfTheLine)

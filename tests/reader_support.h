@@ -78,6 +78,9 @@ struct Reader {
              .legato = tied,
              .tok = buf.data(),
              .tok_n = 0,
-             .dopo = '\0'};
+             .dopo = '\0',
+             .riga_max = 0,
+             .riga_n = 0,
+             .troncata = false};
     }
 };

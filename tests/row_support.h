@@ -38,7 +38,10 @@ inline Batch batch(const std::string &text, int32_t m)
                  .legato = nullptr,
                  .tok = buf.data(),
                  .tok_n = 0,
-                 .dopo = '\0'};
+                 .dopo = '\0',
+                 .riga_max = 0,
+                 .riga_n = 0,
+                 .troncata = false};
     std::vector<char> ob((size_t(m) + 1) * richiesta_max);
     scrittore out = {.fd = -1, .err = 0, .buf = ob.data(), .cap = ob.size(), .len = 0, .in_riga = false};
     Batch b = {.taken = 0, .at = 0, .v = std::vector<float>(size_t(m) + 1, 42.0f)};

@@ -47,6 +47,13 @@ inline std::string not_a_number(size_t i, const std::string &quoted)
 {
     return "Invalid input: element " + std::to_string(i) + ": '" + quoted + "' is not a number\n";
 }
+inline std::string line_cut_at(size_t i)
+{
+    return "Line too long: the terminal cut it at element " + std::to_string(i) +
+           "; send shorter lines, or use a file or a pipe\n";
+}
+inline const std::string count_line_cut = "Line too long: the terminal cut it at the number of elements; "
+                                          "send shorter lines, or use a file or a pipe\n";
 inline std::string dropped_ahead(size_t lines)
 {
     return lines == 1 ? "Dropped 1 line typed ahead\n"

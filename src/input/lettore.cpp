@@ -49,25 +49,62 @@ static bool in_attesa(int fd)
     return poll(&p, 1, 0) > 0;
 }
 
-// Appends what one read gives; false at the end of the input, on an error, or when the tied
-// writer has failed. A terminal echoes a line as it is typed: where the line comes after the
-// output, its echo moves the cursor past it, to a new line if it ends in a newline; typed
-// ahead, it was echoed before the output, which then leaves the cursor where it stands. Asked
-// before the output goes, so that a line typed once the output shows is never taken as typed
-// ahead.
+// Linux's line discipline holds 4096 bytes of a line being typed, its newline included
+// (N_TTY_BUF_SIZE); past them it keeps only the byte that ends the line. MAX_CANON, and
+// fpathconf's _PC_MAX_CANON, say 255, which it does not enforce.
+constexpr size_t riga_n_tty = 4095;
+
+size_t riga_troncabile(int fd)
+{
+    termios t;
+    return tcgetattr(fd, &t) == 0 && (t.c_lflag & ICANON) ? riga_n_tty : 0;
+}
+
+// Counts the n bytes just read into the line they belong to. A terminal that edits lines
+// gives at most one line a read, and a read that ends a line ends with it: at its newline, or
+// short of what was asked (Ctrl-D in mid-line). A line that reached riga_max bytes may have
+// been cut, and the token at its end may be any part of a number: it is dropped with the
+// line's end, so that the data end after white space, and troncata stops the reads there.
+// False where that leaves none of the n bytes.
+static bool misura_riga(lettore &l, size_t n, bool corta)
+{
+    bool a_capo = l.buf[l.len - 1] == '\n';
+    l.riga_n += n - size_t(a_capo);
+    if (!a_capo && !corta)
+        return true; // the line goes on in the next read
+    bool lunga = l.riga_n >= l.riga_max;
+    l.riga_n = 0;
+    if (!lunga)
+        return true;
+    size_t prima = l.len - n;
+    l.len -= size_t(a_capo);
+    while (l.len > l.pos && !spazio(l.buf[l.len - 1]))
+        l.len--;
+    l.buf[l.len] = '\0';
+    l.troncata = true;
+    return l.len > prima;
+}
+
+// Appends what one read gives; false at the end of the input, on an error, when the tied
+// writer has failed, or where a line that the terminal cut leaves nothing to take. A terminal
+// echoes a line as it is typed: where the line comes after the output, its echo moves the
+// cursor past it, to a new line if it ends in a newline; typed ahead, it was echoed before the
+// output, which then leaves the cursor where it stands. Asked before the output goes, so that
+// a line typed once the output shows is never taken as typed ahead.
 static bool riempi(lettore &l)
 {
     bool eco_dopo = l.eco && l.legato && !in_attesa(l.fd);
     if (l.legato && !svuota(*l.legato))
         return false;
     for (;;) {
-        ssize_t r = read(l.fd, l.buf + l.len, l.cap - l.len);
+        size_t chiesti = l.cap - l.len;
+        ssize_t r = read(l.fd, l.buf + l.len, chiesti);
         if (r > 0) {
             l.len += size_t(r);
             l.buf[l.len] = '\0';
             if (eco_dopo)
                 l.legato->in_riga = l.buf[l.len - 1] != '\n';
-            return true;
+            return !l.riga_max || misura_riga(l, size_t(r), size_t(r) < chiesti);
         }
         if (r == 0) {
             l.esaurito = true;
@@ -89,8 +126,12 @@ static void vuota(lettore &l)
     l.buf[0] = '\0';
 }
 
-// Whether input may still come: not after its end, an error or a failed tied writer.
-static bool vivo(const lettore &l) { return !l.esaurito && !l.err && !(l.legato && l.legato->err); }
+// Whether input may still come: not after its end, an error, a failed tied writer, or a line
+// that the terminal cut, until that line is dropped.
+static bool vivo(const lettore &l)
+{
+    return !l.esaurito && !l.err && !(l.legato && l.legato->err) && !l.troncata;
+}
 
 const char *inizio_token_lento(lettore &l)
 {
@@ -110,6 +151,8 @@ static esito perche_no(const lettore &l)
 {
     if (l.legato && l.legato->err)
         return esito::muto;
+    if (l.troncata)
+        return esito::troncata;
     return l.err ? esito::errore : esito::manca;
 }
 
@@ -156,6 +199,10 @@ void scarta_riga(lettore &l)
             return;
         }
         vuota(l);
+        if (l.troncata) { // the line ended where the terminal cut it
+            l.troncata = false;
+            return;
+        }
         if (!vivo(l) || !riempi(l))
             return;
     }
@@ -209,6 +256,7 @@ uint64_t scarta_anticipo(lettore &l)
     char ultimo = '\n'; // no line is open before the first byte dropped
     uint64_t righe = conta_righe(l.buf + l.pos, l.len - l.pos, &ultimo);
     vuota(l);
+    l.troncata = false; // what a cut line held is dropped with the rest
     if (!l.eco || !vivo(l))
         return righe;
     // A terminal gives one line a read, and poll says whether one is there. Each line
@@ -232,5 +280,6 @@ uint64_t scarta_anticipo(lettore &l)
     }
     tcflush(l.fd, TCIFLUSH); // a line still being typed or delivered, which no read can give yet
     vuota(l);
+    l.riga_n = 0; // the next read starts a line
     return righe;
 }

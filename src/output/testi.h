@@ -12,6 +12,11 @@ inline constexpr char conteggio_manca[] = "Invalid input: the number of elements
 inline constexpr char conteggio_non_valido[] = "Invalid input: '%s' is not a number of elements\n";
 inline constexpr char elem_manca[] = "Invalid input: element %d is missing\n";
 inline constexpr char elem_non_valido[] = "Invalid input: element %d: '%s' is not a number\n";
+// At a terminal, where a line reached the length that the terminal keeps.
+inline constexpr char conteggio_troncato[] = "Line too long: the terminal cut it at the number of elements; "
+                                             "send shorter lines, or use a file or a pipe\n";
+inline constexpr char elem_troncato[] =
+    "Line too long: the terminal cut it at element %d; send shorter lines, or use a file or a pipe\n";
 inline constexpr char memoria[] = "Out of memory!\n";
 inline constexpr char errore_lettura[] = "Read error: %m\n";
 inline constexpr char errore_scrittura[] = "Write error: %m\n";
