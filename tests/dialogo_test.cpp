@@ -660,7 +660,10 @@ TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
 
 // A person at the terminal: each step waits until the screen ends with its text, then
 // types its keys: at once, or one line at a time, gap_ms apart, as a paste that a terminal
-// emulator delivers in pieces over a network link.
+// emulator delivers in pieces over a network link. A step that waits for a prompt below the
+// Enter that the screen echoed waits for '\n' + element_prompt(i): the newline as a char, since
+// GCC 12 at -O3 warns of an overlap that cannot be (-Wrestrict, GCC bug 105329) where a string
+// of one character is put before a temporary std::string.
 struct Step {
     std::string until, keys;
     int gap_ms = 0;
@@ -801,31 +804,31 @@ TEST(Dialogo, AtATerminalATypoIsAskedAgain)
     } cases[] = {
         {.name = "a typo in an element, then the good value",
          .steps = {{.until = prompt, .keys = "2\n"},
-                   {.until = "\n" + element_prompt(0), .keys = "1,5\n"},
+                   {.until = '\n' + element_prompt(0), .keys = "1,5\n"},
                    {.until = not_a_number(0, "1,5") + element_prompt(0), .keys = "1.5\n"},
-                   {.until = "\n" + element_prompt(1), .keys = "2\n"}},
+                   {.until = '\n' + element_prompt(1), .keys = "2\n"}},
          .screen = prompt + "2\n" + element_prompt(0) + "1,5\n" + not_a_number(0, "1,5") + element_prompt(0) +
                    "1.5\n" + element_prompt(1) + "2\n" + result(0, "2.500000") + result(1, "3.000000"),
          .status = 0},
         {.name = "a typo in the count",
          .steps = {{.until = prompt, .keys = "x\n"},
                    {.until = not_a_count("x") + prompt, .keys = "1\n"},
-                   {.until = "\n" + element_prompt(0), .keys = "5\n"}},
+                   {.until = '\n' + element_prompt(0), .keys = "5\n"}},
          .screen = prompt + "x\n" + not_a_count("x") + prompt + "1\n" + element_prompt(0) + "5\n" +
                    result(0, "6.000000"),
          .status = 0},
         {.name = "a bad token in the middle of a line drops the rest of it",
          .steps = {{.until = prompt, .keys = "3\n"},
-                   {.until = "\n" + element_prompt(0), .keys = "1 x 2\n"},
+                   {.until = '\n' + element_prompt(0), .keys = "1 x 2\n"},
                    {.until = not_a_number(1, "x") + element_prompt(1), .keys = "2\n"},
-                   {.until = "\n" + element_prompt(2), .keys = "3\n"}},
+                   {.until = '\n' + element_prompt(2), .keys = "3\n"}},
          // The prompt for element 1 stands before x is refused: the message takes a new line.
          .screen = prompt + "3\n" + element_prompt(0) + "1 x 2\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "x") + element_prompt(1) + "2\n" + element_prompt(2) + "3\n" +
                    result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000"),
          .status = 0},
         {.name = "Ctrl-D at an element prompt ends the run on a line of its own",
-         .steps = {{.until = prompt, .keys = "2\n"}, {.until = "\n" + element_prompt(0), .keys = ctrl_d}},
+         .steps = {{.until = prompt, .keys = "2\n"}, {.until = '\n' + element_prompt(0), .keys = ctrl_d}},
          .screen = prompt + "2\n" + element_prompt(0) + "\n" + element_missing(0),
          .status = 1},
         {.name = "a negative count is no typo",
@@ -897,13 +900,13 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
                    answered(0, {"5"}) + result(0, "6.000000")},
         {.name = "a typo at the first place of a paste",
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "x\n2\n3\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "x\n2\n3\n"}} +
                   answer_each(not_a_number(0, "x") + dropped_ahead(2), 0, one_two_three),
          .screen = prompt + "3\n" + element_prompt(0) + "x\n2\n3\n" + not_a_number(0, "x") +
                    dropped_ahead(2) + answered(0, one_two_three) + two_three_four},
         {.name = "a typo in the middle of a paste",
          .steps = std::vector<Step>{{.until = prompt, .keys = "5\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1\n2,5\n3\n4\n5\n6\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1\n2,5\n3\n4\n5\n6\n"}} +
                   answer_each(not_a_number(1, "2,5") + dropped_ahead(4), 1, {"2.5", "3", "4", "5"}),
          .screen = prompt + "5\n" + element_prompt(0) + "1\n2,5\n3\n4\n5\n6\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "2,5") + dropped_ahead(4) + answered(1, {"2.5", "3", "4", "5"}) +
@@ -911,19 +914,19 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
                    result(3, "5.000000") + result(4, "6.000000")},
         {.name = "a typo at the last place of a paste: nothing was typed ahead of it",
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1\n2\nx\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1\n2\nx\n"}} +
                   answer_each(not_a_number(2, "x"), 2, {"3"}),
          .screen = prompt + "3\n" + element_prompt(0) + "1\n2\nx\n" + element_prompt(1) + element_prompt(2) +
                    "\n" + not_a_number(2, "x") + answered(2, {"3"}) + two_three_four},
         {.name = "two typos in a paste: the second goes with the lines after the first",
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1\nx\n2\ny\n3\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1\nx\n2\ny\n3\n"}} +
                   answer_each(not_a_number(1, "x") + dropped_ahead(3), 1, {"2", "3"}),
          .screen = prompt + "3\n" + element_prompt(0) + "1\nx\n2\ny\n3\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "x") + dropped_ahead(3) + answered(1, {"2", "3"}) + two_three_four},
         {.name = "two typos on one line, then an empty line and a line of two",
          .steps = std::vector<Step>{{.until = prompt, .keys = "2\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1 x y\n\n7 8\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1 x y\n\n7 8\n"}} +
                   answer_each(not_a_number(1, "x") + dropped_ahead(2), 1, {"2"}),
          .screen = prompt + "2\n" + element_prompt(0) + "1 x y\n\n7 8\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "x") + dropped_ahead(2) + answered(1, {"2"}) + result(0, "2.000000") +
@@ -980,7 +983,7 @@ TEST(Dialogo, AtATerminalAPasteInPiecesIsDroppedWhole)
             SCOPED_TRACE(std::string(p.name) + ", pieces " + std::to_string(gap_ms) + " ms apart");
             std::vector<Step> steps =
                 std::vector<Step>{{.until = prompt, .keys = p.count + "\n"},
-                                  {.until = "\n" + element_prompt(0), .keys = p.paste, .gap_ms = gap_ms}} +
+                                  {.until = '\n' + element_prompt(0), .keys = p.paste, .gap_ms = gap_ms}} +
                 answer_each(dropped_ahead(p.dropped), p.typo, p.answers);
             std::string shown;
             EXPECT_EQ(type_at_terminal(steps, &shown), 0);
@@ -1016,7 +1019,7 @@ TEST(Dialogo, AtATerminalCtrlDAndCtrlCEndTheDrop)
         SCOPED_TRACE(c.name);
         std::string shown;
         EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = "2\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = c.keys, .gap_ms = 20}},
+                                    {.until = '\n' + element_prompt(0), .keys = c.keys, .gap_ms = 20}},
                                    &shown),
                   c.status);
         EXPECT_TRUE(shown.ends_with(c.ending)) << testing::PrintToString(shown);
@@ -1330,7 +1333,7 @@ TEST(Documents, TheReadmePasteIsWhatTheProgramShows)
     want.pop_back();
     const std::vector<Step> steps =
         std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                          {.until = "\n" + element_prompt(0), .keys = "1.5\n1,5\n-2\n10\n"}} +
+                          {.until = '\n' + element_prompt(0), .keys = "1.5\n1,5\n-2\n10\n"}} +
         answer_each(not_a_number(1, "1,5") + dropped_ahead(2), 1, {"-2", "10"});
     std::string shown;
     EXPECT_EQ(type_at_terminal(steps, &shown), 0);
@@ -1367,7 +1370,7 @@ TEST(Documents, TheQuietAfterAMessageIsTheOneStated)
     std::string seen;
     ASSERT_TRUE(shown_until(master, seen, prompt));
     ASSERT_EQ(write(master, "1\n", 2), 2);
-    ASSERT_TRUE(shown_until(master, seen, "\n" + element_prompt(0)));
+    ASSERT_TRUE(shown_until(master, seen, '\n' + element_prompt(0)));
     // From the typo typed, which the program reads before its message, to the prompt again.
     auto typo = std::chrono::steady_clock::now();
     ASSERT_EQ(write(master, "x\n", 2), 2);
