@@ -1151,21 +1151,27 @@ TEST(Documents, TheReadmeStartsTheProgramAsItsInstallSectionDoes)
     EXPECT_TRUE(first.ends_with(" && build/release/inc_vett")) << first;
 }
 
-// The README's example from a script: the shell's line, run with the built program in place of
-// its name, prints what the README shows after it; a last line that ends in "$" ends with no
-// newline, the shell's prompt standing there.
-TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
+// A shell's line from a document with the built program, as command() runs it, in place of the
+// first name of it there.
+std::string with_program(std::string line, const std::string &name)
 {
-    std::vector<std::string> lines =
-        lines_of(block_after(read_source_file("README.md"), "\n## Input\n", "```", "```"));
-    ASSERT_GE(lines.size(), 2u);
-    ASSERT_TRUE(lines[0].starts_with("$ ")) << lines[0];
-    std::string line = lines[0].substr(2), program;
+    std::string program;
     for (const std::string &word : command())
         program += (program.empty() ? "" : " ") + word;
-    size_t name = line.find("| inc_vett");
-    ASSERT_NE(name, std::string::npos) << line;
-    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    const size_t at = line.find(name);
+    EXPECT_NE(at, std::string::npos) << line;
+    return at == std::string::npos ? line : line.replace(at, name.size(), program);
+}
+
+// A README session from a script: its shell's line, run with the built program in place of the
+// one that the README builds, prints what the README shows after it; a last line that ends in
+// "$" ends with no newline, the shell's prompt standing there.
+void expect_piped(const std::string &session)
+{
+    std::vector<std::string> lines = lines_of(session);
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_TRUE(lines[0].starts_with("$ ")) << lines[0];
+    const std::string line = with_program(lines[0].substr(2), "build/release/inc_vett");
     std::string want;
     for (size_t i = 1; i < lines.size(); i++)
         want += lines[i] + "\n";
@@ -1175,6 +1181,55 @@ TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, want) << line;
     EXPECT_EQ(r.err, "");
+}
+
+TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
+{
+    expect_piped(block_after(read_source_file("README.md"), "\n## Input\n", "```", "```"));
+}
+
+// The values that the program prints for these numbers, one a line: C's strtof of each, plus 1,
+// as "%f" prints it.
+std::string values_of(const std::string &numbers)
+{
+    std::istringstream in(numbers);
+    std::string values;
+    for (std::string number; in >> number;) {
+        char value[64];
+        snprintf(value, sizeof value, "%f\n", double(strtof(number.c_str(), nullptr) + 1.0f));
+        values += value;
+    }
+    return values;
+}
+
+// The README's lines for a script take the values alone, one a line, the last one whole: its
+// session, on the worked example, and its line for a file, on 10^5 numbers laid out as a script
+// writes them.
+TEST(Documents, TheReadmeScriptLinesGiveTheValuesOneALine)
+{
+    const std::string readme = read_source_file("README.md");
+    const std::string session = block_after(readme, "\n## In a script\n", "```", "```");
+    EXPECT_EQ(session.substr(session.find('\n') + 1), values_of("1.5 -2 10") + "$\n");
+    expect_piped(session);
+
+    const std::string mark = "\n<!-- readme-install: script-file -->\n\n    ";
+    const size_t at = readme.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = at + mark.size();
+    const std::string line =
+        with_program(readme.substr(start, readme.find('\n', start) - start), "build/release/inc_vett");
+    const std::string many = many_elements(100000), numbers = many.substr(many.find('\n') + 1);
+    char dir[] = "/tmp/inc_vett_script.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string in = std::string(dir) + "/numbers", out = std::string(dir) + "/values";
+    std::ofstream(in, std::ios::binary) << numbers;
+    Result r = run("", {.argv = {"/bin/sh", "-c", "cd " + std::string(dir) + " && " + line}});
+    EXPECT_EQ(r.status, 0) << line;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(read_file(out) == values_of(numbers)) << line; // 10^5 lines: no dump of them
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(dir);
 }
 
 // The README's table of speed is the chart's data, row for row and figure for figure, as
@@ -1401,12 +1456,7 @@ TEST(Documents, TheManualPageExamplesAreWhatTheProgramShows)
         lines_of(unroff(block_after(page.substr(second), "\n.fi\n", ".nf", ".fi")));
     ASSERT_GE(lines.size(), 1u);
     ASSERT_TRUE(lines[0].starts_with("$ "));
-    std::string line = lines[0].substr(2), program;
-    for (const std::string &word : command())
-        program += (program.empty() ? "" : " ") + word;
-    size_t name = line.find("| inc_vett ");
-    ASSERT_NE(name, std::string::npos) << line;
-    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    const std::string line = with_program(lines[0].substr(2), "inc_vett");
     char dir[] = "/tmp/inc_vett_example.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     Result r = run("", {.argv = {"/bin/sh", "-c", "cd " + std::string(dir) + " && " + line}});
