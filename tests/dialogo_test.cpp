@@ -661,7 +661,10 @@ TEST(Dialogo, OnATerminalTheScreenReadsAsADialogue)
 
 // A person at the terminal: each step waits until the screen ends with its text, then
 // types its keys: at once, or one line at a time, gap_ms apart, as a paste that a terminal
-// emulator delivers in pieces over a network link.
+// emulator delivers in pieces over a network link. A step that waits for a prompt below the
+// Enter that the screen echoed waits for '\n' + element_prompt(i): the newline as a char, since
+// GCC 12 at -O3 warns of an overlap that cannot be (-Wrestrict, GCC bug 105329) where a string
+// of one character is put before a temporary std::string.
 struct Step {
     std::string until, keys;
     int gap_ms = 0;
@@ -802,31 +805,31 @@ TEST(Dialogo, AtATerminalATypoIsAskedAgain)
     } cases[] = {
         {.name = "a typo in an element, then the good value",
          .steps = {{.until = prompt, .keys = "2\n"},
-                   {.until = "\n" + element_prompt(0), .keys = "1,5\n"},
+                   {.until = '\n' + element_prompt(0), .keys = "1,5\n"},
                    {.until = not_a_number(0, "1,5") + element_prompt(0), .keys = "1.5\n"},
-                   {.until = "\n" + element_prompt(1), .keys = "2\n"}},
+                   {.until = '\n' + element_prompt(1), .keys = "2\n"}},
          .screen = prompt + "2\n" + element_prompt(0) + "1,5\n" + not_a_number(0, "1,5") + element_prompt(0) +
                    "1.5\n" + element_prompt(1) + "2\n" + result(0, "2.500000") + result(1, "3.000000"),
          .status = 0},
         {.name = "a typo in the count",
          .steps = {{.until = prompt, .keys = "x\n"},
                    {.until = not_a_count("x") + prompt, .keys = "1\n"},
-                   {.until = "\n" + element_prompt(0), .keys = "5\n"}},
+                   {.until = '\n' + element_prompt(0), .keys = "5\n"}},
          .screen = prompt + "x\n" + not_a_count("x") + prompt + "1\n" + element_prompt(0) + "5\n" +
                    result(0, "6.000000"),
          .status = 0},
         {.name = "a bad token in the middle of a line drops the rest of it",
          .steps = {{.until = prompt, .keys = "3\n"},
-                   {.until = "\n" + element_prompt(0), .keys = "1 x 2\n"},
+                   {.until = '\n' + element_prompt(0), .keys = "1 x 2\n"},
                    {.until = not_a_number(1, "x") + element_prompt(1), .keys = "2\n"},
-                   {.until = "\n" + element_prompt(2), .keys = "3\n"}},
+                   {.until = '\n' + element_prompt(2), .keys = "3\n"}},
          // The prompt for element 1 stands before x is refused: the message takes a new line.
          .screen = prompt + "3\n" + element_prompt(0) + "1 x 2\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "x") + element_prompt(1) + "2\n" + element_prompt(2) + "3\n" +
                    result(0, "2.000000") + result(1, "3.000000") + result(2, "4.000000"),
          .status = 0},
         {.name = "Ctrl-D at an element prompt ends the run on a line of its own",
-         .steps = {{.until = prompt, .keys = "2\n"}, {.until = "\n" + element_prompt(0), .keys = ctrl_d}},
+         .steps = {{.until = prompt, .keys = "2\n"}, {.until = '\n' + element_prompt(0), .keys = ctrl_d}},
          .screen = prompt + "2\n" + element_prompt(0) + "\n" + element_missing(0),
          .status = 1},
         {.name = "a negative count is no typo",
@@ -898,13 +901,13 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
                    answered(0, {"5"}) + result(0, "6.000000")},
         {.name = "a typo at the first place of a paste",
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "x\n2\n3\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "x\n2\n3\n"}} +
                   answer_each(not_a_number(0, "x") + dropped_ahead(2), 0, one_two_three),
          .screen = prompt + "3\n" + element_prompt(0) + "x\n2\n3\n" + not_a_number(0, "x") +
                    dropped_ahead(2) + answered(0, one_two_three) + two_three_four},
         {.name = "a typo in the middle of a paste",
          .steps = std::vector<Step>{{.until = prompt, .keys = "5\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1\n2,5\n3\n4\n5\n6\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1\n2,5\n3\n4\n5\n6\n"}} +
                   answer_each(not_a_number(1, "2,5") + dropped_ahead(4), 1, {"2.5", "3", "4", "5"}),
          .screen = prompt + "5\n" + element_prompt(0) + "1\n2,5\n3\n4\n5\n6\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "2,5") + dropped_ahead(4) + answered(1, {"2.5", "3", "4", "5"}) +
@@ -912,19 +915,19 @@ TEST(Dialogo, AtATerminalLinesTypedAheadOfAMessageAreDropped)
                    result(3, "5.000000") + result(4, "6.000000")},
         {.name = "a typo at the last place of a paste: nothing was typed ahead of it",
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1\n2\nx\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1\n2\nx\n"}} +
                   answer_each(not_a_number(2, "x"), 2, {"3"}),
          .screen = prompt + "3\n" + element_prompt(0) + "1\n2\nx\n" + element_prompt(1) + element_prompt(2) +
                    "\n" + not_a_number(2, "x") + answered(2, {"3"}) + two_three_four},
         {.name = "two typos in a paste: the second goes with the lines after the first",
          .steps = std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1\nx\n2\ny\n3\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1\nx\n2\ny\n3\n"}} +
                   answer_each(not_a_number(1, "x") + dropped_ahead(3), 1, {"2", "3"}),
          .screen = prompt + "3\n" + element_prompt(0) + "1\nx\n2\ny\n3\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "x") + dropped_ahead(3) + answered(1, {"2", "3"}) + two_three_four},
         {.name = "two typos on one line, then an empty line and a line of two",
          .steps = std::vector<Step>{{.until = prompt, .keys = "2\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = "1 x y\n\n7 8\n"}} +
+                                    {.until = '\n' + element_prompt(0), .keys = "1 x y\n\n7 8\n"}} +
                   answer_each(not_a_number(1, "x") + dropped_ahead(2), 1, {"2"}),
          .screen = prompt + "2\n" + element_prompt(0) + "1 x y\n\n7 8\n" + element_prompt(1) + "\n" +
                    not_a_number(1, "x") + dropped_ahead(2) + answered(1, {"2"}) + result(0, "2.000000") +
@@ -981,7 +984,7 @@ TEST(Dialogo, AtATerminalAPasteInPiecesIsDroppedWhole)
             SCOPED_TRACE(std::string(p.name) + ", pieces " + std::to_string(gap_ms) + " ms apart");
             std::vector<Step> steps =
                 std::vector<Step>{{.until = prompt, .keys = p.count + "\n"},
-                                  {.until = "\n" + element_prompt(0), .keys = p.paste, .gap_ms = gap_ms}} +
+                                  {.until = '\n' + element_prompt(0), .keys = p.paste, .gap_ms = gap_ms}} +
                 answer_each(dropped_ahead(p.dropped), p.typo, p.answers);
             std::string shown;
             EXPECT_EQ(type_at_terminal(steps, &shown), 0);
@@ -1017,7 +1020,7 @@ TEST(Dialogo, AtATerminalCtrlDAndCtrlCEndTheDrop)
         SCOPED_TRACE(c.name);
         std::string shown;
         EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = "2\n"},
-                                    {.until = "\n" + element_prompt(0), .keys = c.keys, .gap_ms = 20}},
+                                    {.until = '\n' + element_prompt(0), .keys = c.keys, .gap_ms = 20}},
                                    &shown),
                   c.status);
         EXPECT_TRUE(shown.ends_with(c.ending)) << testing::PrintToString(shown);
@@ -1220,21 +1223,27 @@ TEST(Documents, TheReadmeStartsTheProgramAsItsInstallSectionDoes)
     EXPECT_TRUE(first.ends_with(" && build/release/inc_vett")) << first;
 }
 
-// The README's example from a script: the shell's line, run with the built program in place of
-// its name, prints what the README shows after it; a last line that ends in "$" ends with no
-// newline, the shell's prompt standing there.
-TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
+// A shell's line from a document with the built program, as command() runs it, in place of the
+// first name of it there.
+std::string with_program(std::string line, const std::string &name)
 {
-    std::vector<std::string> lines =
-        lines_of(block_after(read_source_file("README.md"), "\n## Input\n", "```", "```"));
-    ASSERT_GE(lines.size(), 2u);
-    ASSERT_TRUE(lines[0].starts_with("$ ")) << lines[0];
-    std::string line = lines[0].substr(2), program;
+    std::string program;
     for (const std::string &word : command())
         program += (program.empty() ? "" : " ") + word;
-    size_t name = line.find("| inc_vett");
-    ASSERT_NE(name, std::string::npos) << line;
-    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    const size_t at = line.find(name);
+    EXPECT_NE(at, std::string::npos) << line;
+    return at == std::string::npos ? line : line.replace(at, name.size(), program);
+}
+
+// A README session from a script: its shell's line, run with the built program in place of the
+// one that the README builds, prints what the README shows after it; a last line that ends in
+// "$" ends with no newline, the shell's prompt standing there.
+void expect_piped(const std::string &session)
+{
+    std::vector<std::string> lines = lines_of(session);
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_TRUE(lines[0].starts_with("$ ")) << lines[0];
+    const std::string line = with_program(lines[0].substr(2), "build/release/inc_vett");
     std::string want;
     for (size_t i = 1; i < lines.size(); i++)
         want += lines[i] + "\n";
@@ -1244,6 +1253,55 @@ TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, want) << line;
     EXPECT_EQ(r.err, "");
+}
+
+TEST(Documents, TheReadmePipeExampleIsWhatTheProgramPrints)
+{
+    expect_piped(block_after(read_source_file("README.md"), "\n## Input\n", "```", "```"));
+}
+
+// The values that the program prints for these numbers, one a line: C's strtof of each, plus 1,
+// as "%f" prints it.
+std::string values_of(const std::string &numbers)
+{
+    std::istringstream in(numbers);
+    std::string values;
+    for (std::string number; in >> number;) {
+        char value[64];
+        snprintf(value, sizeof value, "%f\n", double(strtof(number.c_str(), nullptr) + 1.0f));
+        values += value;
+    }
+    return values;
+}
+
+// The README's lines for a script take the values alone, one a line, the last one whole: its
+// session, on the worked example, and its line for a file, on 10^5 numbers laid out as a script
+// writes them.
+TEST(Documents, TheReadmeScriptLinesGiveTheValuesOneALine)
+{
+    const std::string readme = read_source_file("README.md");
+    const std::string session = block_after(readme, "\n## In a script\n", "```", "```");
+    EXPECT_EQ(session.substr(session.find('\n') + 1), values_of("1.5 -2 10") + "$\n");
+    expect_piped(session);
+
+    const std::string mark = "\n<!-- readme-install: script-file -->\n\n    ";
+    const size_t at = readme.find(mark);
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = at + mark.size();
+    const std::string line =
+        with_program(readme.substr(start, readme.find('\n', start) - start), "build/release/inc_vett");
+    const std::string many = many_elements(100000), numbers = many.substr(many.find('\n') + 1);
+    char dir[] = "/tmp/inc_vett_script.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string in = std::string(dir) + "/numbers", out = std::string(dir) + "/values";
+    std::ofstream(in, std::ios::binary) << numbers;
+    Result r = run("", {.argv = {"/bin/sh", "-c", "cd " + std::string(dir) + " && " + line}});
+    EXPECT_EQ(r.status, 0) << line;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(read_file(out) == values_of(numbers)) << line; // 10^5 lines: no dump of them
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(dir);
 }
 
 // The README's table of speed is the chart's data, row for row and figure for figure, as
@@ -1402,7 +1460,7 @@ TEST(Documents, TheReadmePasteIsWhatTheProgramShows)
     want.pop_back();
     const std::vector<Step> steps =
         std::vector<Step>{{.until = prompt, .keys = "3\n"},
-                          {.until = "\n" + element_prompt(0), .keys = "1.5\n1,5\n-2\n10\n"}} +
+                          {.until = '\n' + element_prompt(0), .keys = "1.5\n1,5\n-2\n10\n"}} +
         answer_each(not_a_number(1, "1,5") + dropped_ahead(2), 1, {"-2", "10"});
     std::string shown;
     EXPECT_EQ(type_at_terminal(steps, &shown), 0);
@@ -1439,7 +1497,7 @@ TEST(Documents, TheQuietAfterAMessageIsTheOneStated)
     std::string seen;
     ASSERT_TRUE(shown_until(master, seen, prompt));
     ASSERT_EQ(write(master, "1\n", 2), 2);
-    ASSERT_TRUE(shown_until(master, seen, "\n" + element_prompt(0)));
+    ASSERT_TRUE(shown_until(master, seen, '\n' + element_prompt(0)));
     // From the typo typed, which the program reads before its message, to the prompt again.
     auto typo = std::chrono::steady_clock::now();
     ASSERT_EQ(write(master, "x\n", 2), 2);
@@ -1470,12 +1528,7 @@ TEST(Documents, TheManualPageExamplesAreWhatTheProgramShows)
         lines_of(unroff(block_after(page.substr(second), "\n.fi\n", ".nf", ".fi")));
     ASSERT_GE(lines.size(), 1u);
     ASSERT_TRUE(lines[0].starts_with("$ "));
-    std::string line = lines[0].substr(2), program;
-    for (const std::string &word : command())
-        program += (program.empty() ? "" : " ") + word;
-    size_t name = line.find("| inc_vett ");
-    ASSERT_NE(name, std::string::npos) << line;
-    line.replace(name + 2, sizeof "inc_vett" - 1, program);
+    const std::string line = with_program(lines[0].substr(2), "inc_vett");
     char dir[] = "/tmp/inc_vett_example.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     Result r = run("", {.argv = {"/bin/sh", "-c", "cd " + std::string(dir) + " && " + line}});

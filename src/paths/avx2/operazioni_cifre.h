@@ -11,7 +11,7 @@ static_assert(2 * quartetto == valori_gruppo);
 // sign, the top limb's word, then a register of limbs whose last word its end overwrites) or
 // scrivi_f's budget and the end.
 constexpr size_t lungo_n = std::max(1 + parola_n + sizeof(__m256i), size_t(f_max) + 1);
-static_assert(valore_n <= lungo_n);
+static_assert(valore_n <= lungo_n && intero_registri_n <= lungo_n);
 
 // x, which GCC can no longer see as a constant. GCC builds a constant vector afresh at each use,
 // up to three instructions from a general register where a memory operand takes none, and turns

@@ -113,14 +113,8 @@ struct testi_x8 {
             .grandi = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(grandi)))};
 }
 
-// A long integer's limbs: four of eight digits in a register, below 10^32, and the fifth on its
-// own, which is no more than what limb 3 carries (2^e itself, 2^104 at the most, is below 10^32)
-// and has the seven digits at the most that the largest float has above 10^32.
-constexpr size_t limbi_qui = quartetto;
-constexpr u128 dieci_32 = u128(cento_milioni) * cento_milioni * cento_milioni * cento_milioni;
-constexpr size_t quinto_cifre = cifre_grandi[esp_grande_max].n - limbi_qui * parola_n;
-static_assert(limbi_qui + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 && quinto_cifre == 7 &&
-              (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < dieci_alla(quinto_cifre));
+// A long integer's four limbs below 10^32 (righe.h), in one register.
+static_assert(quartetto == limbi_registri);
 // The lowest 64-bit lane, as _mm256_blend_pd takes it, and a permute of the lanes one up.
 constexpr int parola_0 = 1;
 constexpr int su_di_uno = _MM_SHUFFLE(2, 1, 0, 3);
@@ -130,7 +124,7 @@ constexpr int su_di_uno = _MM_SHUFFLE(2, 1, 0, 3);
 // in the last word, whence it is taken; as the 32-bit lanes that _mm256_permutevar8x32_epi32
 // takes.
 struct ordine_limbi {
-    alignas(32) int32_t indici[2 * limbi_qui];
+    alignas(32) int32_t indici[2 * limbi_registri];
 };
 constexpr std::array<ordine_limbi, limbi> ordini_per_limbo()
 {
@@ -140,23 +134,18 @@ constexpr std::array<ordine_limbi, limbi> ordini_per_limbo()
             o[t].indici[2 * k] = int32_t(2 * (t - 1 - k));
             o[t].indici[2 * k + 1] = int32_t(2 * (t - 1 - k) + 1);
         }
-        if (t < limbi_qui) { // the last word: limb t
-            o[t].indici[2 * (limbi_qui - 1)] = int32_t(2 * t);
-            o[t].indici[2 * (limbi_qui - 1) + 1] = int32_t(2 * t + 1);
+        if (t < limbi_registri) { // the last word: limb t
+            o[t].indici[2 * (limbi_registri - 1)] = int32_t(2 * t);
+            o[t].indici[2 * (limbi_registri - 1) + 1] = int32_t(2 * t + 1);
         }
     }
     return o;
 }
 constexpr std::array<ordine_limbi, limbi> ordini = ordini_per_limbo();
 
-// A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
-// text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
-// rare case that a carry runs on through a limb of eight nines, left to scrivi_f. Not
-// always_inline: the shared riga_a that calls it has no target of its own, and GCC refuses to
-// force a function of a wider target into it. Inlined all the same at -O3; called at -O2, as
-// fast (measured on the whole program).
-static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
-              "the sign, the fifth limb's seven digits, four limbs and the end");
+// A long integer's text, as righe.h has intero_a. Not always_inline: the shared riga_a that
+// calls it has no target of its own, and GCC refuses to force a function of a wider target into
+// it. Inlined all the same at -O3; called at -O2, as fast (measured on the whole program).
 inline char *intero_a(char *p, uint32_t b)
 {
     const intero_lungo g = intero_di(b);
@@ -185,8 +174,8 @@ inline char *intero_a(char *p, uint32_t b)
     const uint32_t alto = (n - 1) / parola_n, t = n - alto * parola_n;
     const __m256i ordinate = _mm256_permutevar8x32_epi32(
         cifre, _mm256_load_si256(reinterpret_cast<const __m256i *>(ordini[alto].indici)));
-    uint64_t cima = uint64_t(_mm256_extract_epi64(ordinate, limbi_qui - 1));
-    if (alto == limbi_qui) // the fifth limb: what limb 3 carries
+    uint64_t cima = uint64_t(_mm256_extract_epi64(ordinate, limbi_registri - 1));
+    if (alto == limbi_registri) // the fifth limb: what limb 3 carries
         cima = otto_cifre(uint32_t(
             _mm256_cvtsd_f64(_mm256_permute4x64_pd(_mm256_add_pd(q, riporto), _MM_SHUFFLE(0, 0, 0, 3)))));
     *p = '-';

@@ -118,9 +118,7 @@ __m512i per_cento_milioni(__m512i x)
         cento_milioni_inv_shift);
 }
 
-// A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
-// text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
-// rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
+// A long integer's text, as righe.h has intero_a, from its five limbs in one register.
 constexpr size_t lungo_cifre = limbi * sizeof(uint64_t);
 static_assert(lungo_cifre + 1 + decimali + 1 <= lungo_n && lungo_n <= f_max + 1 + riga16_n);
 char *intero_a(char *p, uint32_t b)

@@ -1,6 +1,7 @@
 // What the writers of the results eight at a time share beyond the result line (risultato.h),
 // in plain scalar code: the group and its lanes, the words after a value, the digit counts of
-// the long integers, and the constants of the exact floor that splits a double's digits. The
+// the long integers, what each set's writer of them promises and the limbs that the AVX2 and
+// NEON ones hold, and the constants of the exact floor that splits a double's digits. The
 // line and the group loop are written once in generic/risultati.h over each set's operations.
 // Constants alone.
 #pragma once
@@ -76,6 +77,22 @@ inline intero_lungo intero_di(uint32_t b)
     const cifre_intere c = cifre_grandi[e];
     return {.e = e, .segno = b >> segno_bit, .mantissa = mantissa, .n = c.n + (mantissa >= c.soglia)};
 }
+
+// Each writer's intero_a(p, b): a finite integer float m * 2^e of bits b, below 2^128 and so of
+// 39 digits at the most, as its text, zero_decimali and the end, at p; touches lungo_n bytes;
+// returns the end, or nullptr in the rare case that a carry runs on through a limb of eight
+// nines, left to scrivi_f.
+//
+// The AVX2 and NEON writers hold four limbs of eight digits in registers, below 10^32, and the
+// fifth on its own, which is no more than what limb 3 carries (2^e itself, 2^104 at the most, is
+// below 10^32) and has the seven digits at the most that the largest float has above 10^32. They
+// store the sign, the fifth limb's digits, the four limbs and the end: intero_registri_n bytes.
+constexpr size_t limbi_registri = 4;
+constexpr u128 dieci_32 = u128(cento_milioni) * cento_milioni * cento_milioni * cento_milioni;
+constexpr size_t quinto_cifre = cifre_grandi[esp_grande_max].n - limbi_registri * parola_n;
+static_assert(limbi_registri + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 && quinto_cifre == 7 &&
+              (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < dieci_alla(quinto_cifre));
+constexpr size_t intero_registri_n = 1 + quinto_cifre + limbi_registri * parola_n + parola_n;
 
 // --- Doubles as integers: the digit split's exact floor, whatever set computes it --------
 

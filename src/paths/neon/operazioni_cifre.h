@@ -11,7 +11,7 @@ static_assert(coppia * coppie == valori_gruppo);
 // sign, the top limb's word, then two registers of limbs whose last word its end overwrites)
 // or scrivi_f's budget and the end.
 constexpr size_t lungo_n = std::max(1 + parola_n + 2 * sizeof(uint64x2_t), size_t(f_max) + 1);
-static_assert(valore_n <= lungo_n);
+static_assert(valore_n <= lungo_n && intero_registri_n <= lungo_n);
 
 // c in both lanes.
 inline float64x2_t ogni_f64(double c) { return vdupq_n_f64(c); }

@@ -109,21 +109,15 @@ constexpr uint64_t posti_bit = 0x8040201008040201;
     return t;
 }
 
-// A long integer's limbs: four of eight digits in two registers, below 10^32, and the fifth on
-// its own, which is no more than what limb 3 carries (2^e itself, 2^104 at the most, is below
-// 10^32) and has the seven digits at the most that the largest float has above 10^32.
-constexpr size_t limbi_qui = 2 * coppia;
-constexpr u128 dieci_32 = u128(cento_milioni) * cento_milioni * cento_milioni * cento_milioni;
-constexpr size_t quinto_cifre = cifre_grandi[esp_grande_max].n - limbi_qui * parola_n;
-static_assert(limbi_qui + 1 == limbi && (u128(1) << esp_grande_max) < dieci_32 && quinto_cifre == 7 &&
-              (u128((1 << mantissa_bit) - 1) << esp_grande_max) / dieci_32 < dieci_alla(quinto_cifre));
+// A long integer's four limbs below 10^32 (righe.h), in two registers.
+static_assert(2 * coppia == limbi_registri);
 
 // The order in which a long integer's limbs are stored, by its top limb t: limbs t - 1 to 0 in
 // the first words, which follow the top limb's digits, and limb t, where the registers hold it,
 // in the last word, whence it is taken; as the bytes that a lookup in both registers (tbl of
 // two) takes, 0xff for a byte that no limb fills.
 struct ordine_limbi {
-    uint8_t indici[limbi_qui * parola_n];
+    uint8_t indici[limbi_registri * parola_n];
 };
 constexpr std::array<ordine_limbi, limbi> ordini_per_limbo()
 {
@@ -137,18 +131,14 @@ constexpr std::array<ordine_limbi, limbi> ordini_per_limbo()
         };
         for (size_t k = 0; k < t; k++) // word k: limb t - 1 - k
             parola(k, t - 1 - k);
-        if (t < limbi_qui) // the last word: limb t
-            parola(limbi_qui - 1, t);
+        if (t < limbi_registri) // the last word: limb t
+            parola(limbi_registri - 1, t);
     }
     return o;
 }
 constexpr std::array<ordine_limbi, limbi> ordini = ordini_per_limbo();
 
-// A finite integer float m * 2^e of bits b, below 2^128 and so of 39 digits at the most, as its
-// text, zero_decimali and the end, at p: touches lungo_n bytes; returns the end, or nullptr in the
-// rare case that a carry runs on through a limb of eight nines, left to scrivi_f.
-static_assert(1 + quinto_cifre + limbi_qui * parola_n + parola_n <= lungo_n,
-              "the sign, the fifth limb's seven digits, four limbs and the end");
+// A long integer's text, as righe.h has intero_a.
 inline char *intero_a(char *p, uint32_t b)
 {
     const intero_lungo g = intero_di(b);
@@ -189,7 +179,7 @@ inline char *intero_a(char *p, uint32_t b)
     const uint8x16_t ordinate[2] = {vqtbl2q_u8(cifre, vld1q_u8(indici)),
                                     vqtbl2q_u8(cifre, vld1q_u8(indici + 16))};
     uint64_t cima = vgetq_lane_u64(vreinterpretq_u64_u8(ordinate[1]), 1);
-    if (alto == limbi_qui) // the fifth limb: what limb 3 carries
+    if (alto == limbi_registri) // the fifth limb: what limb 3 carries
         cima = otto_cifre(uint32_t(vgetq_lane_f64(vaddq_f64(q[1], riporto[1]), 1)));
     *p = '-';
     p += segno;
