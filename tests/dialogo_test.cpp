@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -840,6 +841,53 @@ TEST(Dialogo, OverPipesEachPromptArrivesBeforeTheProgramWaits)
     EXPECT_EQ(read(out[0], &c, 1), 0) << "nothing follows the last result";
     close(out[0]);
     EXPECT_EQ(seen, worked_example);
+    EXPECT_EQ(child.wait().status, 0);
+}
+
+// Writes n bytes from s to fd, as many calls as it takes, until done or refused.
+void write_all(int fd, const char *s, size_t n)
+{
+    while (n > 0) {
+        ssize_t r = write(fd, s, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return; // the program has gone
+        s += r;
+        n -= size_t(r);
+    }
+}
+
+TEST(Dialogo, ThroughAPipeALargeRunShowsEachPromptBeforeItWaits)
+{
+    // The first 40000 of 150000 elements, and only then the rest: the pipe takes the output's
+    // pages by reference, the prompt for element 40000 among them, before the program waits.
+    signal(SIGPIPE, SIG_IGN); // a program that stops reading is no reason for the test to die
+    const std::string in = many_elements(150000), want = run(in, {.program = STDIO_DIALOGUE_BIN}).out;
+    size_t cut = 0;
+    for (int lines = 0; lines < 1 + 40000 / 8; lines++) // the count's line, then eight elements a line
+        cut = in.find('\n', cut) + 1;
+    int to[2], from[2];
+    ASSERT_EQ(pipe2(to, O_CLOEXEC) | pipe2(from, O_CLOEXEC), 0);
+    Child child(spawn(command(), to[0], from[1], 2));
+    close(to[0]);
+    close(from[1]);
+    std::string seen;
+    std::thread first([&] { write_all(to[1], in.data(), cut); });
+    bool shown = wait_for(from[0], seen, element_prompt(40000));
+    first.join();
+    EXPECT_TRUE(shown) << "the prompt for element 40000 never came";
+    EXPECT_TRUE(seen.size() == want.find(element_prompt(40000)) + element_prompt(40000).size() &&
+                want.starts_with(seen))
+        << seen.size() << " bytes, or others";
+    std::thread rest([&] {
+        write_all(to[1], in.data() + cut, in.size() - cut);
+        close(to[1]);
+    });
+    seen += read_all(from[0], 65536);
+    rest.join();
+    close(from[0]);
+    EXPECT_TRUE(seen == want) << seen.size() << " of " << want.size() << " bytes, or others";
     EXPECT_EQ(child.wait().status, 0);
 }
 

@@ -35,22 +35,20 @@ static void scrivi_tutto(scrittore &w, const char *s, size_t n)
         w.in_riga = s[n - 1] != '\n';
 }
 
-// Hands n bytes from s to the pipe by reference, as many calls as it takes, and returns how
-// many it handed: all of them, or those before a failed write or before vmsplice was refused
-// (a filter, an emulator, a kernel without it). It never blocks in the call, so that a pipe
-// that is full waits in poll, as a write does.
-static size_t dona(scrittore &w, const char *s, size_t n)
+// Hands n bytes from s to the pipe on fd by reference, as many calls as it takes, and returns
+// how many it handed: fewer where vmsplice is refused (a filter, an old kernel) or fails, which
+// the copy of the rest then reports as a write does (a reader gone: SIGPIPE, then EPIPE). The
+// call never blocks, so that a full pipe waits in poll, as a write does.
+static size_t dona(int fd, const char *s, size_t n)
 {
     iovec v = {.iov_base = const_cast<char *>(s), .iov_len = n};
-    while (v.iov_len > 0 && !w.err) {
-        ssize_t r = vmsplice(w.fd, &v, 1, SPLICE_F_GIFT | SPLICE_F_NONBLOCK);
+    while (v.iov_len > 0) {
+        ssize_t r = vmsplice(fd, &v, 1, SPLICE_F_GIFT | SPLICE_F_NONBLOCK);
         if (r > 0) {
             v.iov_base = static_cast<char *>(v.iov_base) + r;
             v.iov_len -= size_t(r);
         } else if (r < 0 && errno == EAGAIN) {
-            attendi_uscita(w.fd);
-        } else if (r < 0 && errno == EPIPE) { // SIGPIPE has been sent, as by write
-            w.err = EPIPE;
+            attendi_uscita(fd);
         } else if (r == 0 || errno != EINTR) {
             break;
         }
@@ -64,13 +62,13 @@ constexpr size_t dono_min = size_t(16) << 10;
 
 // Hands the buffer to the pipe, then moves past the pages that it lay in, which are the
 // pipe's now: onto a fresh mapping where fewer than dono_scorta bytes are left, onto the
-// caller's buffer once a write has failed. What vmsplice refuses goes by copy, and so does
-// everything after it.
+// caller's buffer once a write has failed. What vmsplice does not take goes by copy, and so
+// does everything after it.
 static void svuota_dono(scrittore &w)
 {
     char *regione = w.regione;
-    size_t dati = dona(w, w.buf, w.len);
-    if (dati < w.len && !w.err) {
+    size_t dati = dona(w.fd, w.buf, w.len);
+    if (dati < w.len) {
         w.regione = nullptr;
         scrivi_tutto(w, w.buf + dati, w.len - dati);
     }
