@@ -51,6 +51,7 @@ void apri_console(console &c, int fd_in, int fd_out, int fd_err)
 bool chiudi_console(console &c)
 {
     bool ok = svuota(c.out);
+    chiudi_tubo(c.out);
     svuota(c.err);
     return ok;
 }

@@ -68,3 +68,5 @@ bool rinnova_dono(char *r)
     madvise(r, dono_cap, MADV_HUGEPAGE);
     return true;
 }
+
+void libera_dono(char *r) { munmap(r, dono_cap); }

@@ -21,3 +21,6 @@ char *mappa_dono();
 // Puts fresh pages in place of those of the mapping at r, whatever the pipe still holds of
 // them; false, with errno, where the system refuses.
 bool rinnova_dono(char *r);
+
+// Unmaps the mapping at r; what the pipe holds of its pages stays the pipe's.
+void libera_dono(char *r);

@@ -66,20 +66,19 @@ constexpr size_t dono_min = size_t(16) << 10;
 // does everything after it.
 static void svuota_dono(scrittore &w)
 {
-    char *regione = w.regione;
     size_t dati = dona(w.fd, w.buf, w.len);
     if (dati < w.len) {
-        w.regione = nullptr;
+        w.dono = false;
         scrivi_tutto(w, w.buf + dati, w.len - dati);
     }
     if (w.len > 0 && !w.err)
         w.in_riga = w.buf[w.len - 1] != '\n';
     size_t pagina = size_t(sysconf(_SC_PAGESIZE));
     w.buf += (dati + pagina - 1) / pagina * pagina;
-    w.cap = size_t(regione + dono_cap - w.buf);
+    w.cap = size_t(w.regione + dono_cap - w.buf);
     if (!w.err && w.cap < dono_scorta) {
-        if (rinnova_dono(regione)) {
-            w.buf = regione;
+        if (rinnova_dono(w.regione)) {
+            w.buf = w.regione;
             w.cap = dono_cap;
         } else {
             w.err = errno;
@@ -88,7 +87,7 @@ static void svuota_dono(scrittore &w)
     if (w.err) {
         w.buf = w.proprio;
         w.cap = w.proprio_cap;
-        w.regione = nullptr;
+        w.dono = false;
     }
 }
 
@@ -119,12 +118,25 @@ void prepara_tubo(scrittore &w, uint64_t n)
         w.proprio_cap = w.cap;
         w.regione = w.buf = r;
         w.cap = dono_cap;
+        w.dono = true;
     }
+}
+
+void chiudi_tubo(scrittore &w)
+{
+    if (!w.regione)
+        return;
+    svuota(w);
+    libera_dono(w.regione);
+    w.buf = w.proprio;
+    w.cap = w.proprio_cap;
+    w.regione = nullptr;
+    w.dono = false;
 }
 
 bool svuota(scrittore &w)
 {
-    if (w.regione && w.len >= dono_min && !w.err)
+    if (w.dono && w.len >= dono_min && !w.err)
         svuota_dono(w);
     else
         scrivi_tutto(w, w.buf, w.len);

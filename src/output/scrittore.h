@@ -1,10 +1,10 @@
 // Buffered output on a descriptor. The first failed write sticks: its errno is kept, later
 // output is dropped, and the owner reports it once, at the end (the fshut pattern). A
-// descriptor that is not ready is waited on. The buffer is the caller's, but on a pipe that a
-// run fills many times over, where the writer maps its own (prepara_tubo), whose full buffers
-// the pipe takes by reference. Emptied, the buffer keeps its end (buf + cap) while no write
-// has failed, so a limit taken from it holds across svuota; the room it leaves is cap, at
-// least dono_scorta once mapped.
+// descriptor that is not ready is waited on. The buffer is the caller's; on a pipe that a run
+// fills, the writer maps one of its own instead (prepara_tubo), whose full buffers the pipe
+// takes by reference, and gives it back in chiudi_tubo. Emptied, the buffer keeps its end
+// (buf + cap) while no write has failed, so that a limit taken from it holds across svuota,
+// and leaves cap bytes of room, at least dono_scorta in the mapping.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,11 @@ struct scrittore {
     char *buf;
     size_t cap, len;
     bool in_riga; // the last byte that reached the screen is no newline
-    // Where the pipe takes the buffer by reference: the mapping it lies in, or nullptr; and
-    // the caller's buffer, which takes over again once a write has failed.
+    // Where the writer maps its own buffer (prepara_tubo): the mapping, or nullptr; whether
+    // the pipe takes its pages by reference, until vmsplice is refused; and the caller's
+    // buffer, which takes over again once a write has failed or the mapping is given back.
     char *regione = nullptr;
+    bool dono = false;
     char *proprio = nullptr;
     size_t proprio_cap = 0;
 };
@@ -44,6 +46,10 @@ inline void conferma(scrittore &w, const char *end) { w.len = size_t(end - w.buf
 // writer's own (output/dono.h) and the system gives huge pages, moves the buffer there; a
 // refusal of either changes nothing. Called where no limit is taken from the buffer: it moves.
 void prepara_tubo(scrittore &w, uint64_t n);
+
+// Gives back the writer's own mapping, if it took one, once its bytes are out: the caller's
+// buffer takes over again.
+void chiudi_tubo(scrittore &w);
 
 // Appends n bytes; what does not fit the whole buffer goes straight to the descriptor.
 void scrivi(scrittore &w, const char *s, size_t n);
