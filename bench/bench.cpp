@@ -177,10 +177,12 @@ int main(int argc, char **argv)
             c.push_back(z.seconds);
             fa.push_back(run(ours, in, oa).seconds);
             fb.push_back(run(ref, in, ob).seconds);
-            pa.push_back(run(ours, in, "").seconds);
-            pb.push_back(run(ref, in, "").seconds);
-            rss_a = std::max(rss_a, x.max_rss_kib);
-            rss_b = std::max(rss_b, y.max_rss_kib);
+            // The peak to /dev/null and through the pipe, where the buffer is a mapping of its own.
+            Run px = run(ours, in, ""), py = run(ref, in, "");
+            pa.push_back(px.seconds);
+            pb.push_back(py.seconds);
+            rss_a = std::max({rss_a, x.max_rss_kib, px.max_rss_kib});
+            rss_b = std::max({rss_b, y.max_rss_kib, py.max_rss_kib});
         }
         run(ff, in, oc);
         bool same = same_file(oa, ob) && same_file(oa, oc);

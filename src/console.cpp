@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "output/risultato.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@ constexpr size_t in_cap = size_t(1) << 16;
 
 static char in_buf[in_cap + lettore_scorta];
 static char out_buf[out_cap];
+static_assert(dono_scorta >= risultati_cap, "standard output's mapped buffer holds a decade of results too");
 static char err_buf[err_cap];
 
 // Whether two descriptors are the same terminal, so that what one writes moves the cursor
@@ -48,6 +51,7 @@ void apri_console(console &c, int fd_in, int fd_out, int fd_err)
 bool chiudi_console(console &c)
 {
     bool ok = svuota(c.out);
+    chiudi_tubo(c.out);
     svuota(c.err);
     return ok;
 }

@@ -1,7 +1,8 @@
 // Standard input, output and error of one run: a reader tied to the buffered output, and
 // the buffer of messages. They live in static storage, so opening them cannot fail. Closing
 // writes out what is buffered and says whether standard output took it all, as fshut does.
-// No allocation; one console at a time.
+// No allocation, but for standard output's own buffer on a pipe (output/scrittore.h); one
+// console at a time.
 #pragma once
 
 #include "input/lettore.h"

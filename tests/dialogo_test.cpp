@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +14,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -498,10 +504,227 @@ TEST(Dialogo, WaitingForInputCostsNoProcessorTime)
 
 TEST(Dialogo, AFailedWriteOfTheResultsEndsTheRun)
 {
-    // The reader goes away after 100 bytes; with SIGPIPE ignored, the write says EPIPE.
-    Result r = run(many_elements(200000), {.output_limit = 100, .ignore_sigpipe = true});
-    EXPECT_EQ(r.err, write_error("Broken pipe"));
-    EXPECT_EQ(r.status, 1);
+    // The reader goes away during the first prompts, or among the results: SIGPIPE ends the
+    // run, or, ignored, the write says EPIPE.
+    struct Case {
+        size_t limit;
+        bool ignore_sigpipe;
+        std::string err;
+        int status;
+    } cases[] = {
+        {.limit = 100, .ignore_sigpipe = true, .err = write_error("Broken pipe"), .status = 1},
+        {.limit = 100, .ignore_sigpipe = false, .err = "", .status = 128 + SIGPIPE},
+        {.limit = 6000000, .ignore_sigpipe = true, .err = write_error("Broken pipe"), .status = 1},
+        {.limit = 6000000, .ignore_sigpipe = false, .err = "", .status = 128 + SIGPIPE},
+    };
+    const std::string in = many_elements(200000); // about 7.6 MB: half of it prompts
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + (c.ignore_sigpipe ? " bytes, SIGPIPE ignored" : " bytes"));
+        Result r = run(in, {.output_limit = c.limit, .ignore_sigpipe = c.ignore_sigpipe});
+        EXPECT_EQ(r.out.size(), c.limit);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// --- through a pipe, however its reader takes the bytes --------------------------------
+
+// How the reader takes the program's output from its end of the pipe.
+enum class Taker {
+    cat,            // reads 64 KiB at a time as they come
+    late_dd,        // waits 300 ms, then reads 512 bytes at a time
+    tee_after_exit, // tee(2)s it into pipes of its own, read only once the program has exited
+    splice_to_file, // splice(2)s it into a file
+};
+
+struct Piping {
+    Taker taker = Taker::cat;
+    int pipe_size = 0;        // the pipe's, if not left as it is made
+    bool nonblocking = false; // the program's end of it has O_NONBLOCK set
+    int vmsplice_refusal = 0; // the errno with which the kernel refuses vmsplice, if it does
+};
+
+// In the child, for itself and the program it becomes: the kernel refuses F_SETPIPE_SZ, as past
+// the pipe budget, so that the pipe keeps its size, and vmsplice where refusal is set, as a
+// filter or an old kernel does. Both run on this machine's system calls, so the filter need
+// not check their architecture.
+void refuse_in_child(int refusal)
+{
+    constexpr uint32_t nr = offsetof(seccomp_data, nr);
+    constexpr uint32_t cmd =
+        offsetof(seccomp_data, args[1]) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+    std::vector<sock_filter> f = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, nr)};
+    if (refusal) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_vmsplice, 0, 1));
+        f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | uint32_t(refusal)));
+    }
+#ifdef __NR_fcntl64 // where glibc's fcntl calls it
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl64, 1, 0));
+#endif
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 3));
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, cmd));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETPIPE_SZ, 0, 1));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog prog = {.len = uint16_t(f.size()), .filter = f.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+        _exit(126); // the case would test something else
+}
+
+// Everything that comes from fd, read n bytes at a time.
+std::string read_all(int fd, size_t n)
+{
+    std::string got;
+    std::vector<char> buf(n);
+    for (ssize_t r; (r = read(fd, buf.data(), n)) != 0;)
+        if (r > 0)
+            got.append(buf.data(), size_t(r));
+        else if (errno != EINTR)
+            break;
+    return got;
+}
+
+// Tees fd into pipes of 1 MiB of its own, a new one as each fills, and reads them once the
+// child has exited: they hold the pages that the program handed over, after it has gone on.
+std::string tee_after_exit(int fd, Child &child, Exit &x)
+{
+    std::vector<int> kept; // the read ends
+    int p[2] = {-1, -1};
+    char skip[65536];
+    for (struct pollfd q = {.fd = fd, .events = POLLIN, .revents = 0}; poll(&q, 1, 60000) > 0;) {
+        if (p[1] < 0) {
+            EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
+            fcntl(p[1], F_SETPIPE_SZ, 1 << 20);
+            kept.push_back(p[0]);
+        }
+        ssize_t n = tee(fd, p[1], SIZE_MAX, SPLICE_F_NONBLOCK); // fd has bytes: EAGAIN is a full pipe
+        if (n == 0)
+            break; // the program's end is closed
+        if (n < 0) {
+            close(p[1]);
+            p[1] = -1;
+            continue;
+        }
+        for (ssize_t left = n, r; left > 0; left -= r) // the bytes teed are taken from fd
+            if ((r = read(fd, skip, size_t(std::min<ssize_t>(left, sizeof skip)))) <= 0)
+                return ADD_FAILURE() << "the teed bytes could not be read", "";
+    }
+    if (p[1] >= 0)
+        close(p[1]);
+    x = child.wait();
+    std::string got;
+    for (int k : kept) {
+        got += read_all(k, 65536);
+        close(k);
+    }
+    return got;
+}
+
+// Splices fd into a new file until its end, and returns the file's bytes.
+std::string splice_to_file(int fd)
+{
+    FILE *f = tmpfile();
+    if (!f)
+        return ADD_FAILURE() << "no temporary file", "";
+    for (ssize_t n; (n = splice(fd, nullptr, fileno(f), nullptr, 1 << 20, SPLICE_F_MOVE)) != 0;)
+        if (n < 0 && errno != EINTR)
+            return ADD_FAILURE() << "splice: " << strerror(errno), fclose(f), "";
+    std::string got;
+    for (off_t at = 0;;) {
+        char buf[65536];
+        ssize_t n = pread(fileno(f), buf, sizeof buf, at);
+        if (n <= 0)
+            break;
+        got.append(buf, size_t(n));
+        at += n;
+    }
+    fclose(f);
+    return got;
+}
+
+// Runs the program on input from a file, its output through a pipe as o makes it and taken
+// as o says.
+Result run_piped(const std::string &input, const Piping &o)
+{
+    FILE *in = tmpfile();
+    int out[2], err[2];
+    if (!in || fwrite(input.data(), 1, input.size(), in) != input.size() || fflush(in) != 0 ||
+        pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return ADD_FAILURE() << "no file or pipes for the run", Result{};
+    rewind(in);
+    if (o.pipe_size)
+        fcntl(out[1], F_SETPIPE_SZ, o.pipe_size);
+    if (o.nonblocking)
+        set_nonblock(out[1]);
+    Child child(spawn(command(), fileno(in), out[1], err[1], [&] {
+        if (!emulator) // which refuses a filter
+            refuse_in_child(o.vmsplice_refusal);
+    }));
+    close(out[1]);
+    close(err[1]);
+    Result res;
+    Exit x{};
+    switch (o.taker) {
+    case Taker::cat: res.out = read_all(out[0], 65536); break;
+    case Taker::late_dd:
+        usleep(300000);
+        res.out = read_all(out[0], 512);
+        break;
+    case Taker::tee_after_exit: res.out = tee_after_exit(out[0], child, x); break;
+    case Taker::splice_to_file: res.out = splice_to_file(out[0]); break;
+    }
+    res.pipe_size_after = fcntl(out[0], F_GETPIPE_SZ);
+    close(out[0]);
+    if (child.pid > 0)
+        x = child.wait();
+    res.err = read_all(err[0], 4096);
+    close(err[0]);
+    fclose(in);
+    res.status = x.status;
+    return res;
+}
+
+TEST(Dialogo, ThroughAPipeEveryReaderGetsTheBytesWritten)
+{
+    // Some 5.6 MB of output, the buffers of several mappings handed to the pipe.
+    const std::string in = many_elements(150000);
+    const std::string want = run(in, {.program = STDIO_DIALOGUE_BIN}).out;
+    const int sizes[] = {4096, 65536, 1 << 20};
+    const Taker takers[] = {Taker::cat, Taker::late_dd, Taker::tee_after_exit, Taker::splice_to_file};
+    const char *names[] = {"cat", "dd bs=512 after a pause", "tee, read after the exit", "splice to a file"};
+    std::vector<Piping> cases;
+    for (int size : sizes)
+        for (Taker t : takers)
+            cases.push_back({.taker = t, .pipe_size = size});
+    for (Taker t : {Taker::late_dd, Taker::tee_after_exit})
+        cases.push_back({.taker = t, .pipe_size = 65536, .nonblocking = true});
+    for (const Piping &c : cases) {
+        SCOPED_TRACE(std::string(names[int(c.taker)]) + ", a pipe of " + std::to_string(c.pipe_size) +
+                     (c.nonblocking ? ", non-blocking" : ""));
+        Result r = run_piped(in, c);
+        EXPECT_TRUE(r.out == want) << r.out.size() << " of " << want.size() << " bytes, or others";
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        if (!emulator) { // where the pipe keeps its size; under the emulator it grows, as asked
+            EXPECT_EQ(r.pipe_size_after, c.pipe_size);
+        }
+    }
+}
+
+TEST(Dialogo, WhereVmspliceIsRefusedTheCopyLosesNothing)
+{
+    if (emulator)
+        GTEST_SKIP() << "the emulator refuses the filter that refuses vmsplice";
+    const std::string in = many_elements(150000);
+    const std::string want = run(in, {.program = STDIO_DIALOGUE_BIN}).out;
+    for (int refusal : {ENOSYS, EPERM, EINVAL}) {
+        SCOPED_TRACE(strerror(refusal));
+        Result r =
+            run_piped(in, {.taker = Taker::tee_after_exit, .pipe_size = 65536, .vmsplice_refusal = refusal});
+        EXPECT_TRUE(r.out == want) << r.out.size() << " of " << want.size() << " bytes, or others";
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // The smallest address space, to 64 KiB, in which a program runs "3 1 2 3" to the end.
@@ -546,6 +769,13 @@ TEST(Dialogo, RunsInTheAddressSpaceOfAPlainStdioVersion)
     printf("smallest RLIMIT_AS: stdio version %.2f MiB, this program %.2f MiB\n", double(stdio) / 1048576,
            double(ours) / 1048576);
     EXPECT_LE(ours, stdio + (rlim_t(1) << 20));
+    // Within that and 1 MiB more, a large run's vector fits, but not the mapping that its
+    // results would be handed to the pipe from: the copy takes them, as on a system without it.
+    const std::string in = many_elements(150000);
+    Result r = run(in, {.address_space = ours + (rlim_t(1) << 20)});
+    EXPECT_TRUE(r.out == run(in, {.program = STDIO_DIALOGUE_BIN}).out) << "output differs from stdio's";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST(Dialogo, NeedsLibcAlone)
@@ -611,6 +841,53 @@ TEST(Dialogo, OverPipesEachPromptArrivesBeforeTheProgramWaits)
     EXPECT_EQ(read(out[0], &c, 1), 0) << "nothing follows the last result";
     close(out[0]);
     EXPECT_EQ(seen, worked_example);
+    EXPECT_EQ(child.wait().status, 0);
+}
+
+// Writes n bytes from s to fd, as many calls as it takes, until done or refused.
+void write_all(int fd, const char *s, size_t n)
+{
+    while (n > 0) {
+        ssize_t r = write(fd, s, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return; // the program has gone
+        s += r;
+        n -= size_t(r);
+    }
+}
+
+TEST(Dialogo, ThroughAPipeALargeRunShowsEachPromptBeforeItWaits)
+{
+    // The first 40000 of 150000 elements, and only then the rest: the pipe takes the output's
+    // pages by reference, the prompt for element 40000 among them, before the program waits.
+    signal(SIGPIPE, SIG_IGN); // a program that stops reading is no reason for the test to die
+    const std::string in = many_elements(150000), want = run(in, {.program = STDIO_DIALOGUE_BIN}).out;
+    size_t cut = 0;
+    for (int lines = 0; lines < 1 + 40000 / 8; lines++) // the count's line, then eight elements a line
+        cut = in.find('\n', cut) + 1;
+    int to[2], from[2];
+    ASSERT_EQ(pipe2(to, O_CLOEXEC) | pipe2(from, O_CLOEXEC), 0);
+    Child child(spawn(command(), to[0], from[1], 2));
+    close(to[0]);
+    close(from[1]);
+    std::string seen;
+    std::thread first([&] { write_all(to[1], in.data(), cut); });
+    bool shown = wait_for(from[0], seen, element_prompt(40000));
+    first.join();
+    EXPECT_TRUE(shown) << "the prompt for element 40000 never came";
+    EXPECT_TRUE(seen.size() == want.find(element_prompt(40000)) + element_prompt(40000).size() &&
+                want.starts_with(seen))
+        << seen.size() << " bytes, or others";
+    std::thread rest([&] {
+        write_all(to[1], in.data() + cut, in.size() - cut);
+        close(to[1]);
+    });
+    seen += read_all(from[0], 65536);
+    rest.join();
+    close(from[0]);
+    EXPECT_TRUE(seen == want) << seen.size() << " of " << want.size() << " bytes, or others";
     EXPECT_EQ(child.wait().status, 0);
 }
 

@@ -69,9 +69,9 @@ void scrivi_richieste(scrittore &out, contatore &i, int32_t m)
 constexpr size_t richiesta_min = sizeof richiesta - 1 - conv_n + 1;
 constexpr size_t risultato_min = sizeof risultato - 1 - 2 * conv_n + 1 + (1 + 1 + decimali);
 
-void prepara_uscita(const scrittore &out, int32_t n)
+void prepara_uscita(scrittore &out, int32_t n)
 {
-    allarga_tubo(out, uint64_t(n) * (richiesta_min + risultato_min));
+    prepara_tubo(out, uint64_t(n) * (richiesta_min + risultato_min));
 }
 
 // The value and the rest of the text after it.

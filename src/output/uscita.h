@@ -25,8 +25,9 @@ void scrivi_richiesta(scrittore &out, const contatore &i);
 void scrivi_richieste(scrittore &out, contatore &i, int32_t m);
 
 // The fewest bytes that a run of n elements writes, a prompt and a result each, asked for as
-// room in a pipe where they fill it many times over.
-void prepara_uscita(const scrittore &out, int32_t n);
+// room in a pipe where they fill it many times over, and for the pipe to take the buffers by
+// reference where they fill them (scrittore.h).
+void prepara_uscita(scrittore &out, int32_t n);
 
 // The result of each element, with indices from i on, a decade at a time, into a writer whose
 // buffer holds risultati_cap bytes at least (risultato.h): all of them, or those that the
