@@ -1545,7 +1545,9 @@ std::string values_of(const std::string &numbers)
     std::string values;
     for (std::string number; in >> number;) {
         char value[64];
-        snprintf(value, sizeof value, "%f\n", double(strtof(number.c_str(), nullptr) + 1.0f));
+        // Stored as a float: on x87, the sum held in a register keeps more than single precision.
+        volatile float sum = strtof(number.c_str(), nullptr) + 1.0f;
+        snprintf(value, sizeof value, "%f\n", double(sum));
         values += value;
     }
     return values;
