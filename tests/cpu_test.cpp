@@ -71,8 +71,14 @@ TEST(Cpu, EachRowIsAllowedWhereTheKernelReportsItsFlags)
     EXPECT_STREQ(percorsi[percorsi_n - 1].requisiti, ""); // the usual row runs anywhere
 }
 
-// The program on the processor that qemu-x86_64 (qemu-user) emulates, or "" where it is not
-// installed: the path of the first of PATH's folders that has it.
+// Built with AddressSanitizer, as the chosen row's printer then is too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// qemu-user's emulator of an x86-64 processor, found on PATH, or "" where it is not installed.
 std::string qemu_x86_64()
 {
     const char *path = getenv("PATH");
@@ -118,6 +124,9 @@ TEST(Cpu, TheAvx2RowIsRefusedWithoutEachOfItsFeatures)
 {
     if (!INC_VETT_AVX2)
         GTEST_SKIP() << "this build has no AVX2 path";
+    if (sanitized)
+        GTEST_SKIP()
+            << "the printer is built with AddressSanitizer, whose shadow memory qemu-user cannot map";
     const std::string qemu = qemu_x86_64();
     if (qemu.empty())
         GTEST_SKIP() << "qemu-x86_64 is not installed (Debian's qemu-user)";
