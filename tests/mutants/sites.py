@@ -67,16 +67,13 @@ def tokens(text):
             i = j
             continue
         space = i == 0 or text[i - 1] in " \t\n"
-        m = IDENT.match(text, i)
-        if m and c in "uUL" and text[m.end():m.end() + 1] in ("'", '"') and m.group() in ("u", "U", "L", "u8"):
-            m = None  # an encoding prefix: the literal follows
+        m = IDENT.match(text, i)  # the program spells no literal with an encoding prefix
         if m:
             kind, j = "id", m.end()
         elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
             kind, j = "num", PPNUM.match(text, i).end()
-        elif c in "'\"" or (c in "uUL" and text[i + 1:i + 2] in ("'", '"')):
-            q = c if c in "'\"" else text[i + 1]
-            j = text.index(q, i) + 1
+        elif c in "'\"":
+            q, j = c, i + 1
             while text[j] != q:
                 j += 2 if text[j] == "\\" else 1
             kind, j = ("char" if q == "'" else "str"), j + 1
@@ -85,7 +82,7 @@ def tokens(text):
             kind, j = "op", i + len(p)
         out.append(Token(kind, text[i:j], i, j, line, space))
         i = j
-    for k, t in enumerate(out):
+    for t in out:
         t.space_after = t.end >= n or text[t.end] in " \t\n"
     return out
 
