@@ -215,6 +215,8 @@ TEST_P(Uscita, EdgeValuesInEveryLane)
         16777216.0f,
         1e19f,
         3.4e38f, // integers, written one at a time
+        1.04962056e36f,
+        2.09924112e36f, // limb 2 of eight nines and a carry into it: left to scrivi_f
         std::numeric_limits<float>::max(),
         -std::numeric_limits<float>::max(),
         std::numeric_limits<float>::infinity(),
