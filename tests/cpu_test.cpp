@@ -13,16 +13,30 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// The row as the program's first code sees it, before any constructor runs (the executable's
+// .preinit_array, which runs before the sanitizers have set up their checks of memory).
+const percorso *seen_first;
+[[gnu::no_sanitize_address]] void look_first() { seen_first = percorso_scelto; }
+[[gnu::section(".preinit_array"), gnu::used]] void (*look_first_entry)() = look_first;
 
 // The row as a static initialiser of another file sees it, in whatever order they run: set,
 // and the row that the program then runs on.
 const percorso *const seen_by_a_static_initialiser = percorso_scelto;
 
+// Before the choice, the usual row, which every build has and every processor allows.
 TEST(Cpu, TheRowIsChosenBeforeAnyStaticInitialiserSeesIt)
 {
+    const percorso &usual = percorsi[percorsi_n - 1];
+    EXPECT_EQ(seen_first, &usual);
+    EXPECT_TRUE(usual.costruito);
     ASSERT_NE(seen_by_a_static_initialiser, nullptr);
     EXPECT_STREQ(seen_by_a_static_initialiser->nome, percorso_scelto->nome);
 }
@@ -52,6 +66,70 @@ TEST(Cpu, Avx2AsTheKernelReportsIt)
     if (flags.empty())
         GTEST_SKIP() << "no flags line in /proc/cpuinfo";
     EXPECT_EQ(cpu_avx2(), has_all(flags, "avx avx2 fma bmi1 bmi2 abm popcnt"));
+}
+
+#if defined(__x86_64__)
+// XCR0's state components: the SSE registers, the upper halves of the 256-bit ones, and the
+// mask registers with both upper parts of the 512-bit ones.
+constexpr uint64_t sse_state = 1u << 1, avx_state = 1u << 2, avx512_state = 7u << 5;
+
+// A processor with every feature of both rows, each bit as <cpuid.h> names it, whose kernel
+// saves the x87, SSE, AVX and AVX-512 state.
+constexpr cpu_registri every_feature = {
+    .ecx_1 = bit_FMA | bit_POPCNT | bit_XSAVE | bit_OSXSAVE | bit_AVX,
+    .ebx_7 = bit_BMI | bit_AVX2 | bit_BMI2 | bit_AVX512F | bit_AVX512DQ | bit_AVX512IFMA | bit_AVX512BW |
+             bit_AVX512VL,
+    .ecx_7 = bit_AVX512VBMI,
+    .ecx_esteso = bit_ABM,
+    .xcr0 = 1u | sse_state | avx_state | avx512_state,
+};
+#endif
+
+// Each row refused where the processor or its kernel lacks one thing that the row needs, and
+// allowed where it lacks only what the other row needs: every feature in turn, by the kernel's
+// name, and the bits of the words that go with it.
+TEST(Cpu, EachRowIsRefusedWithoutEachOfItsFeatures)
+{
+#if defined(__x86_64__)
+    const struct {
+        const char *without;
+        cpu_registri bits; // leaf 1's ECX, leaf 7's EBX and ECX, leaf 0x80000001's ECX, XCR0
+        bool avx512, avx2;
+    } rows[] = {
+        {"nothing", {0, 0, 0, 0, 0}, true, true},
+        {"osxsave", {bit_OSXSAVE, 0, 0, 0, 0}, false, false}, // XSAVE that the kernel has not enabled
+        {"fma", {bit_FMA, 0, 0, 0, 0}, true, false},
+        {"popcnt", {bit_POPCNT, 0, 0, 0, 0}, true, false},
+        {"avx", {bit_AVX, 0, 0, 0, 0}, true, false},
+        {"bmi1", {0, bit_BMI, 0, 0, 0}, true, false},
+        {"avx2", {0, bit_AVX2, 0, 0, 0}, true, false},
+        {"bmi2", {0, bit_BMI2, 0, 0, 0}, true, false},
+        {"avx512f", {0, bit_AVX512F, 0, 0, 0}, false, true},
+        {"avx512dq", {0, bit_AVX512DQ, 0, 0, 0}, false, true},
+        {"avx512ifma", {0, bit_AVX512IFMA, 0, 0, 0}, false, true},
+        {"avx512bw", {0, bit_AVX512BW, 0, 0, 0}, false, true},
+        {"avx512vl", {0, bit_AVX512VL, 0, 0, 0}, false, true},
+        {"avx512vbmi", {0, 0, bit_AVX512VBMI, 0, 0}, false, true},
+        {"abm", {0, 0, 0, bit_ABM, 0}, true, false},
+        // A kernel that saves the 256-bit registers but not the 512-bit ones, and one that
+        // saves the SSE registers alone.
+        {"the AVX-512 state", {0, 0, 0, 0, avx512_state}, false, true},
+        {"the AVX state", {0, 0, 0, 0, avx_state | avx512_state}, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.without);
+        cpu_registri r = every_feature;
+        r.ecx_1 &= ~row.bits.ecx_1;
+        r.ebx_7 &= ~row.bits.ebx_7;
+        r.ecx_7 &= ~row.bits.ecx_7;
+        r.ecx_esteso &= ~row.bits.ecx_esteso;
+        r.xcr0 &= ~row.bits.xcr0;
+        EXPECT_EQ(cpu_avx512(r), INC_VETT_AVX512 && row.avx512); // false where the build lacks it
+        EXPECT_EQ(cpu_avx2(r), INC_VETT_AVX2 && row.avx2);
+    }
+#else
+    GTEST_SKIP() << "CPUID and XGETBV are x86's";
+#endif
 }
 
 // Each row that the build has is allowed exactly where the kernel reports what it needs: a
