@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -172,14 +173,17 @@ std::string qemu_x86_64()
 }
 
 // What the chosen row's printer (bench/path.cpp) says under qemu-x86_64 with -cpu model, and
-// how it ended.
+// how it ended. qemu's warnings of what it cannot emulate of a model go to /dev/null.
 std::string path_under(const std::string &qemu, const std::string &model, int *status)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return "";
-    Child child(spawn({qemu, "-cpu", model, INC_VETT_PATH_BIN}, -1, fds[1], fds[1]));
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Child child(spawn({qemu, "-cpu", model, INC_VETT_PATH_BIN}, -1, fds[1], null));
     close(fds[1]);
+    if (null >= 0)
+        close(null);
     std::string out;
     char buf[256];
     for (ssize_t r; (r = read(fds[0], buf, sizeof buf)) != 0;) {
@@ -193,11 +197,11 @@ std::string path_under(const std::string &qemu, const std::string &model, int *s
     return out;
 }
 
-// The row chosen on a processor that lacks each thing in turn that the AVX2 row needs: qemu
-// 7.2's x86-64 has AVX2 with all that it asks for and no AVX-512, and takes a feature away on
-// request (-cpu max,-fma), CPUID and XGETBV alike. Its /proc/cpuinfo is the host's, so the row
-// is held here to the emulated processor by name, not to the kernel's flags. Without XSAVE,
-// the kernel has enabled no YMM state.
+// The row chosen on a processor that lacks each thing in turn that the AVX2 row needs, and on
+// some that qemu models: qemu 7.2's x86-64 has AVX2 with all that it asks for and no AVX-512,
+// and takes a feature away on request (-cpu max,-fma), CPUID and XGETBV alike. Its
+// /proc/cpuinfo is the host's, so the row is held here to the emulated processor by name, not
+// to the kernel's flags. Without XSAVE, the kernel has enabled no YMM state.
 TEST(Cpu, TheAvx2RowIsRefusedWithoutEachOfItsFeatures)
 {
     if (!INC_VETT_AVX2)
@@ -216,14 +220,23 @@ TEST(Cpu, TheAvx2RowIsRefusedWithoutEachOfItsFeatures)
         {"", "AVX2"},     {"avx", "SSE2"}, {"avx2", "SSE2"},   {"fma", "SSE2"},   {"bmi1", "SSE2"},
         {"bmi2", "SSE2"}, {"abm", "SSE2"}, {"popcnt", "SSE2"}, {"xsave", "SSE2"},
     };
-    for (const auto &row : rows) {
-        // Without AVX-512 always, should a later qemu emulate it.
-        std::string model = std::string("max,-avx512f") + (*row.without ? ",-" : "") + row.without;
+    // Processors as qemu models them: POPCNT without AVX (Nehalem), AVX without AVX2 (Sandy
+    // Bridge), and the first of each maker with AVX2 and all that it asks for (Haswell, EPYC).
+    const struct {
+        const char *model;
+        const char *row;
+    } models[] = {{"Nehalem", "SSE2"}, {"SandyBridge", "SSE2"}, {"Haswell", "AVX2"}, {"EPYC", "AVX2"}};
+    auto takes = [&](const std::string &model, const char *row) {
         SCOPED_TRACE(model);
         int status = -1;
-        EXPECT_EQ(path_under(qemu, model, &status), std::string("path: ") + row.row + "\n");
+        EXPECT_EQ(path_under(qemu, model, &status), std::string("path: ") + row + "\n");
         EXPECT_EQ(status, 0);
-    }
+    };
+    // Without AVX-512 always, should a later qemu emulate it.
+    for (const auto &row : rows)
+        takes(std::string("max,-avx512f") + (*row.without ? ",-" : "") + row.without, row.row);
+    for (const auto &m : models)
+        takes(m.model, m.row);
 }
 
 } // namespace
