@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
 
@@ -69,7 +69,7 @@ TEST(Cpu, Avx2AsTheKernelReportsIt)
     EXPECT_EQ(cpu_avx2(), has_all(flags, "avx avx2 fma bmi1 bmi2 abm popcnt"));
 }
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 // XCR0's state components: the SSE registers, the upper halves of the 256-bit ones, and the
 // mask registers with both upper parts of the 512-bit ones.
 constexpr uint64_t sse_state = 1u << 1, avx_state = 1u << 2, avx512_state = 7u << 5;
@@ -91,7 +91,7 @@ constexpr cpu_registri every_feature = {
 // name, and the bits of the words that go with it.
 TEST(Cpu, EachRowIsRefusedWithoutEachOfItsFeatures)
 {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     const struct {
         const char *without;
         cpu_registri bits; // leaf 1's ECX, leaf 7's EBX and ECX, leaf 0x80000001's ECX, XCR0
