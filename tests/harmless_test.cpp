@@ -1,11 +1,11 @@
 // The list of harmless changes (tests/mutants/harmless), which the mutation run reads: each
 // entry must still name its change where it stands, the line holding the token that the entry
 // changes, so that a list whose lines have moved fails here and not in silence.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,22 +102,72 @@ size_t occurrences(const std::vector<std::string> &lines, size_t at, const std::
     return n;
 }
 
+// One entry's parts: FILE:LINE: `OLD` -> `NEW` #N: WHY, #N left out for the first.
+struct entry_parts {
+    std::string file, old, now;
+    size_t line, nth;
+};
+
+bool all_digits(const std::string &s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(),
+                                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Whether the rest after NEW's closing quote is ` #N: WHY` or `: WHY`, WHY not blank; sets nth.
+bool parse_tail(const std::string &rest, size_t &nth)
+{
+    size_t at = 0;
+    nth = 1;
+    if (rest.compare(0, 2, " #") == 0) {
+        size_t colon = rest.find(':', 2);
+        if (colon == std::string::npos || !all_digits(rest.substr(2, colon - 2)))
+            return false;
+        nth = std::stoul(rest.substr(2, colon - 2));
+        at = colon;
+    }
+    return rest.compare(at, 2, ": ") == 0 && at + 2 < rest.size() &&
+           !std::isspace(static_cast<unsigned char>(rest[at + 2]));
+}
+
+bool parse(const std::string &entry, entry_parts &e)
+{
+    size_t colon = entry.find(':');
+    if (colon == 0 || colon == std::string::npos ||
+        entry.substr(0, colon).find_first_of(" \t") != std::string::npos)
+        return false;
+    size_t open = entry.find(": `", colon + 1);
+    if (open == std::string::npos || !all_digits(entry.substr(colon + 1, open - colon - 1)))
+        return false;
+    size_t arrow = entry.find("` -> `", open + 3);
+    if (arrow == std::string::npos)
+        return false;
+    e.file = entry.substr(0, colon);
+    e.line = std::stoul(entry.substr(colon + 1, open - colon - 1));
+    e.old = entry.substr(open + 3, arrow - open - 3);
+    for (size_t close = entry.find('`', arrow + 6); close != std::string::npos;
+         close = entry.find('`', close + 1))
+        if (parse_tail(entry.substr(close + 1), e.nth)) {
+            e.now = entry.substr(arrow + 6, close - arrow - 6);
+            return true;
+        }
+    return false;
+}
+
 // What is wrong with one line of the list, given the source files' lines, or "" for nothing.
 std::string check(const std::string &entry,
                   const std::function<std::vector<std::string>(const std::string &)> &read)
 {
-    static const std::regex form(R"(^(\S+):(\d+): `(.*?)` -> `(.*?)`(?: #(\d+))?: \S.*$)");
-    std::smatch m;
-    if (!std::regex_match(entry, m, form))
+    entry_parts e;
+    if (!parse(entry, e))
         return "not of the form FILE:LINE: `OLD` -> `NEW` #N: WHY";
-    const std::vector<std::string> lines = read(m[1]);
-    const size_t line = std::stoul(m[2]), nth = m[5].matched ? std::stoul(m[5]) : 1;
+    const std::vector<std::string> lines = read(e.file);
     if (lines.empty())
         return "no such file";
-    if (line < 1 || line > lines.size())
+    if (e.line < 1 || e.line > lines.size())
         return "no such line";
-    if (occurrences(lines, line - 1, m[3], m[4] == "{}") < nth)
-        return "the line does not hold that token: " + lines[line - 1];
+    if (occurrences(lines, e.line - 1, e.old, e.now == "{}") < e.nth)
+        return "the line does not hold that token: " + lines[e.line - 1];
     return "";
 }
 
@@ -163,10 +213,15 @@ TEST(Harmless, AnEntryNamesATokenOfItsLine)
         {"a.cpp:6: `1e+5` -> `1e+6`: one number", true},
         {"a.cpp:7: `p` -> `q`: past the end", false},
         {"b.cpp:1: `<` -> `<=`: no such file", false},
-        {"a.cpp:1: `<` -> `<=`", false},    // no reason
-        {"a.cpp:1: `<` -> `<=`:  ", false}, // an empty one
-        {"a.cpp: `<` -> `<=`: why", false}, // no line
-        {"a.cpp:1: < -> <=: why", false},   // unquoted
+        {"a.cpp:1: `<` -> `<=`", false},              // no reason
+        {"a.cpp:1: `<` -> `<=`:  ", false},           // an empty one
+        {"a.cpp: `<` -> `<=`: why", false},           // no line
+        {"a.cpp:1: < -> <=: why", false},             // unquoted
+        {"a.cpp:1x: `<` -> `<=`: why", false},        // a line that is not a number
+        {"a .cpp:1: `<` -> `<=`: why", false},        // white space in the file
+        {"a.cpp:2: `0` -> `1` #x: why", false},       // a count that is not a number
+        {"a.cpp:2: `0` -> `1` #3 why", false},        // no colon after the count
+        {"a.cpp:2: `0` -> `1` #2: a `0` here", true}, // a quote in the reason
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.entry);
