@@ -1,7 +1,7 @@
 # Fails unless every document that states the version states VERSION, the one of project():
 # the manual page's title line, debian/changelog's newest released entry, NEWS.md's newest
 # numbered heading and the README.
-#   cmake -DVERSION=1.2.0 -DSOURCE_DIR=. -P cmake/check-version.cmake
+#   cmake -DVERSION=1.3.0 -DSOURCE_DIR=. -P cmake/check-version.cmake
 
 # Each document, and a regular expression whose first group is the version it states.
 set(documents

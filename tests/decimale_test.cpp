@@ -10,6 +10,7 @@
 #include "support.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,18 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// strtof, counted: the C library's own, in the C locale, as the program's is. The parse calls
+// it where its fast path cannot decide; a test counts the calls.
+namespace {
+int strtof_calls = 0;
+}
+extern "C" float strtof(const char *s, char **end) noexcept
+{
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    strtof_calls++;
+    return strtof_l(s, end, c_locale);
+}
 
 namespace {
 
@@ -298,6 +311,9 @@ TEST_P(Decimale, AcceptedFormsAndNearMisses)
         "na",
         "1f",
         "1d",
+        "1d5", // a letter beside 'e' and 'E' is no exponent's
+        "2D-3",
+        "1e5\xd3", // a byte of UTF-8 after the exponent, a digit's distance from '0' as a signed char
         "0b101",
         "1_000",
         "١",
@@ -542,6 +558,52 @@ TEST_P(Decimale, RowTakesDecimalTokensThatWhiteSpaceEnds)
         for (size_t k = 0; k < b.v.size(); k++)
             EXPECT_EQ(bits(b.v[k]), bits(k < want_n ? strtof(toks[k].c_str(), nullptr) : 42.0f)) << k;
     }
+}
+
+// The numbers that the fast paths exist for, the common ones: decimals of up to 19 digits
+// whose value is zero or a normal float, with exponents of one, two and three digits. Each
+// path rounds them without strtof, as a whole token and in the input loop's batch, but for the
+// one in 2^22 that lies too near a midpoint between floats. (None is a midpoint itself, as an
+// integer above 2^24 with few digits can be: those are strtof's.)
+TEST_P(Decimale, FastPathsTakeTheNumbersTheyExistFor)
+{
+    std::mt19937_64 rng(19);
+    const char *up[] = {"e%d", "e+%d", "e%02d", "e0%02d"}, *down[] = {"e-%d", "e-%02d", "E-0%02d"};
+    char s[64];
+    std::vector<std::string> tokens = {"0", "-0", "0.00", "0e5"};
+    for (int i = 0; i < 3000; i++) {
+        float f = from_bits(uint32_t(rng() % (0x7f7fffff - 0x00800000) + 0x00800000)); // normal
+        switch (i % 4) {
+        case 0: snprintf(s, sizeof s, "%.9g", double(f)); break;
+        case 1: snprintf(s, sizeof s, "%.18e", double(f)); break; // 19 digits
+        case 2: snprintf(s, sizeof s, "%.2f", double(rng() % 10000000) / 100.0); break;
+        default: {
+            // 1 to 11 times 10^-29 to 10^6: below 2^24, where every integer is a float
+            int n = snprintf(s, sizeof s, "%.5f", double(rng() % 1000000) / 100000.0 + 1.0);
+            const bool neg = rng() % 2;
+            snprintf(s + n, sizeof s - size_t(n),
+                     neg ? down[rng() % std::size(down)] : up[rng() % std::size(up)],
+                     int(rng() % (neg ? 30 : 7)));
+        }
+        }
+        tokens.push_back(s);
+    }
+    std::string text;
+    int whole = 0;
+    for (const std::string &t : tokens) {
+        float v;
+        strtof_calls = 0;
+        ASSERT_EQ(analizza_elem(t.data(), t.data() + t.size(), &v), esito::ok) << t;
+        whole += strtof_calls;
+        text += t + ' ';
+    }
+    EXPECT_LE(whole, 1) << "strtof calls for " << tokens.size() << " tokens";
+    strtof_calls = 0;
+    const Batch b = batch(text, int32_t(tokens.size()));
+    EXPECT_EQ(b.taken, int32_t(tokens.size()));
+    EXPECT_LE(strtof_calls, 1) << "strtof calls in the batch of " << tokens.size();
+    for (size_t k = 0; k < tokens.size(); k++)
+        ASSERT_EQ(bits(b.v[k]), bits(strtof(tokens[k].c_str(), nullptr))) << tokens[k];
 }
 
 } // namespace

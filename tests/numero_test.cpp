@@ -42,7 +42,10 @@ TEST(Numero, CountTable)
         {"1e3", bad, 0},
         {"0x10", bad, 0},
         {"12a", bad, 0},
-        {"\xd9\xa3", bad, 0}, // a digit in another script is no digit here
+        {"1:", bad, 0}, // the bytes on either side of the digits
+        {"/5", bad, 0},
+        {"-21474836480", range, 0}, // a digit after the largest magnitude that fits
+        {"\xd9\xa3", bad, 0},       // a digit in another script is no digit here
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);

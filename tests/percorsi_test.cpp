@@ -223,7 +223,8 @@ TEST_P(Percorsi, WritesTheLongIntegersByItsOwnWay)
 // The row's parse over data that start right after a page that cannot be read, and whose spare
 // bytes end right before another: the tokens before a last one of every length up to past
 // the window and the one-token way, with and without white space after it, all taken as strtof
-// reads them but for a last one that the end of the data ends, and no read outside.
+// reads them but for a last one that the end of the data ends, and no read outside, though the
+// run has room for more.
 TEST_P(Percorsi, ReadsWithinTheDataAndTheSpareBytes)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -251,16 +252,29 @@ TEST_P(Percorsi, ReadsWithinTheDataAndTheSpareBytes)
                 memcpy(data, text.data(), text.size());
                 for (size_t k = 0; k < lettore_scorta; k++)
                     data[text.size() + k] = k ? "9.9e+99-"[k % 8] : '\0';
-                const int32_t m = int32_t(want.size()) + 1;
-                std::vector<float> v(size_t(m), 42.0f);
+                // Room for one more than the tokens, so that the run meets the data's end.
+                const size_t n = want.size();
+                std::vector<float> v(n + 2, 42.0f);
                 const char *t = data;
-                const int32_t taken = percorso_scelto->fila(&t, data + text.size(), v.data(), m);
-                ASSERT_EQ(taken, m - (*after ? 0 : 1));
-                for (size_t k = 0; k < want.size(); k++)
+                const int32_t taken =
+                    percorso_scelto->fila(&t, data + text.size(), v.data(), int32_t(v.size()));
+                ASSERT_EQ(taken, int32_t(n + (*after ? 1 : 0)));
+                for (size_t k = 0; k < n; k++)
                     ASSERT_EQ(bits(v[k]), bits(want[k])) << k;
-                EXPECT_EQ(bits(v.back()), bits(*after ? strtof(last.c_str(), nullptr) : 42.0f));
+                EXPECT_EQ(bits(v[n]), bits(*after ? strtof(last.c_str(), nullptr) : 42.0f));
+                EXPECT_EQ(bits(v[n + 1]), bits(42.0f));
             }
         }
+    // Data that start, at the page's start, with a byte that ends a token at once: the data's
+    // end, or a control byte that is not white space. Nothing taken, and nothing read before.
+    for (const char *text : {"", "\x01", "\x1f 5 "}) {
+        SCOPED_TRACE("data of " + std::to_string(strlen(text)) + " bytes from the page's start");
+        memcpy(area, text, strlen(text) + 1);
+        const char *t = area;
+        float v[8] = {42.0f};
+        EXPECT_EQ(percorso_scelto->fila(&t, area + strlen(text), v, int32_t(std::size(v))), 0);
+        EXPECT_EQ(bits(v[0]), bits(42.0f));
+    }
     munmap(map, 3 * page);
 }
 

@@ -177,7 +177,7 @@ esito leggi_token(lettore &l)
             l.dopo = l.buf[l.len - 1]; // not the end of a line: the rest of the token follows
             return esito::non_valido;
         }
-        if (!riempi(l) && !l.esaurito)
+        if (!vivo(l) || (!riempi(l) && !l.esaurito)) // a read that failed once is not made again
             return perche_no(l);
     }
     l.tok = l.buf + l.pos;
@@ -203,7 +203,8 @@ void scarta_riga(lettore &l)
             l.troncata = false;
             return;
         }
-        if (!vivo(l) || !riempi(l))
+        // A read that meets the cut with nothing left before it fails, and the cut is met above.
+        if (!vivo(l) || (!riempi(l) && !l.troncata))
             return;
     }
 }

@@ -119,11 +119,13 @@ constexpr sedici_potenze potenze_da(int primo, int passo, int n)
 }
 constexpr sedici_potenze pot16 = potenze_da(-q_gamma, 16, q_fuori / 16 + 1), pot1 = potenze_da(0, 1, 16);
 
+// Each table in two registers: its doubles from 0, and from doppi_reg on.
+constexpr int doppi_reg = int(sizeof(__m512d) / sizeof(double));
 inline __m512d potenza(__m512i i)
 {
-    __m512d p16 =
-        _mm512_permutex2var_pd(_mm512_load_pd(pot16.d), _mm512_srli_epi64(i, 4), _mm512_load_pd(pot16.d + 8));
-    __m512d p1 = _mm512_permutex2var_pd(_mm512_load_pd(pot1.d), i, _mm512_load_pd(pot1.d + 8));
+    __m512d p16 = _mm512_permutex2var_pd(_mm512_load_pd(pot16.d), _mm512_srli_epi64(i, 4),
+                                         _mm512_load_pd(pot16.d + doppi_reg));
+    __m512d p1 = _mm512_permutex2var_pd(_mm512_load_pd(pot1.d), i, _mm512_load_pd(pot1.d + doppi_reg));
     return _mm512_mul_pd(p16, p1);
 }
 

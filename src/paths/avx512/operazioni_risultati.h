@@ -129,7 +129,10 @@ char *intero_a(char *p, uint32_t b)
     const __m512i m = _mm512_set1_epi64(mantissa);
     // The limbs of m * 2^e: each limb of 2^e times m, below 2^24 * 10^8 < 2^51, split at 10^8,
     // and each quotient carried into the next limb.
-    const __m512i p2 = _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32((1 << limbi) - 1, &pot2[g.e]));
+    // The entry's limbs alone, as the load's lanes: past the last entry, the table ends.
+    constexpr __mmask8 corsie_pot2 = (1 << limbi) - 1;
+    static_assert(corsie_pot2 >> limbi == 0, "no lane past the entry's limbs");
+    const __m512i p2 = _mm512_cvtepu32_epi64(_mm256_maskz_loadu_epi32(corsie_pot2, &pot2[g.e]));
     const __m512i x = _mm512_madd52lo_epu64(_mm512_setzero_si512(), m, p2);
     const __m512i q = per_cento_milioni(x);
     const __m512i dieci8 = _mm512_set1_epi64(cento_milioni);
