@@ -36,6 +36,14 @@ TEST(DialogueCheck, EveryCommittedFuzzInputKeepsThePromises)
     EXPECT_GT(seen, 0) << "no committed inputs found";
 }
 
+// Built with AddressSanitizer: its allocator keeps freed blocks a while, and its own leak
+// check judges what a run keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // This process's address space, in KiB.
 long address_space_kib()
 {
@@ -73,6 +81,8 @@ void run_into_pipe(const std::string &input)
 // the mapping it writes a pipe that it fills from.
 TEST(DialogueCheck, EachRunGivesBackTheMemoryItTakes)
 {
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer's allocator keeps freed blocks";
     for (const char *in : {"3 1.5 -2 10", "3 1.5 x"}) {
         SCOPED_TRACE(in);
         run_dialogue(in); // what a first run sets up for good
