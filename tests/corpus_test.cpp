@@ -1,12 +1,19 @@
 // The fuzzer's committed inputs, replayed in every run of the suite on every row of the table of
-// paths that runs here, and the checker that judges them shown to catch broken runs.
+// paths that runs here, one run after another in one process as the fuzzer runs them, and the
+// checker that judges them shown to catch broken runs.
 #include "dialogue_check.h"
 
+#include "dialogo.h"
 #include "support.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +34,71 @@ TEST(DialogueCheck, EveryCommittedFuzzInputKeepsThePromises)
             seen++;
         }
     EXPECT_GT(seen, 0) << "no committed inputs found";
+}
+
+// Built with AddressSanitizer: its allocator keeps freed blocks a while, and its own leak
+// check judges what a run keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+// This process's address space, in KiB.
+long address_space_kib()
+{
+    std::ifstream f("/proc/self/status");
+    for (std::string key; f >> key;)
+        if (key == "VmSize:") {
+            long kib = 0;
+            f >> kib;
+            return kib;
+        }
+    return 0;
+}
+
+// A run of the dialogue whose standard output is a pipe, drained as it fills.
+void run_into_pipe(const std::string &input)
+{
+    int in = memfd_create("in", MFD_CLOEXEC), err = memfd_create("err", MFD_CLOEXEC), p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    ASSERT_EQ(write(in, input.data(), input.size()), ssize_t(input.size()));
+    lseek(in, 0, SEEK_SET);
+    std::thread drain([&] {
+        char b[65536];
+        while (read(p[0], b, sizeof b) > 0) {
+        }
+    });
+    EXPECT_EQ(dialogo(in, p[1], err), 0);
+    close(p[1]);
+    drain.join();
+    for (int fd : {p[0], in, err})
+        close(fd);
+}
+
+// A caller may run the dialogue over and over in one process, as the fuzzer does: each run
+// gives back the memory it takes, whether it ends in results or at an element's error, and
+// the mapping it writes a pipe that it fills from.
+TEST(DialogueCheck, EachRunGivesBackTheMemoryItTakes)
+{
+    if (sanitized)
+        GTEST_SKIP() << "a sanitizer's allocator keeps freed blocks";
+    for (const char *in : {"3 1.5 -2 10", "3 1.5 x"}) {
+        SCOPED_TRACE(in);
+        run_dialogue(in); // what a first run sets up for good
+        const size_t before = mallinfo2().uordblks;
+        run_dialogue(in);
+        EXPECT_EQ(mallinfo2().uordblks, before);
+    }
+    std::string many = "100000";
+    for (int k = 0; k < 100000; k++)
+        many += " 1";
+    for (int k = 0; k < 2; k++) // the heap's growth and the thread's stack, kept for good
+        run_into_pipe(many);
+    const long before = address_space_kib();
+    for (int k = 0; k < 3; k++)
+        run_into_pipe(many);
+    EXPECT_LT(address_space_kib() - before, 2048) << "a run's mapping of 2 MiB kept";
 }
 
 TEST(DialogueCheck, CatchesBrokenRuns)

@@ -237,6 +237,8 @@ TEST(Dialogo, Table)
 {
     const std::string &oom = out_of_memory;
     const std::string long_a(70000, 'a'), long_digits(70000, '1');
+    // The input buffer holds a token of 65535 bytes at the most, as the README says.
+    const std::string longest_number = std::string(65534, '0') + "5", too_long = "0" + longest_number;
     struct Case {
         std::string in, out, err;
         int status;
@@ -274,6 +276,11 @@ TEST(Dialogo, Table)
          .out = prompt + element_prompt(0),
          .err = not_a_number(0, "\\x1b]0;owned\\x07\\xff"),
          .status = 1},
+        // Printable ASCII is ' ' to '~'; the bytes either side of it are escaped.
+        {.in = "1 !\x1f~\x7f",
+         .out = prompt + element_prompt(0),
+         .err = not_a_number(0, "!\\x1f~\\x7f"),
+         .status = 1},
         {.in = std::string("\0", 1), .out = prompt, .err = not_a_count("\\x00"), .status = 1},
         {.in = "1 " + long_a,
          .out = prompt + element_prompt(0),
@@ -284,6 +291,14 @@ TEST(Dialogo, Table)
          .err = not_a_number(0, std::string(40, '1') + "..."),
          .status = 1},
         {.in = long_digits, .out = prompt, .err = not_a_count(std::string(40, '1') + "..."), .status = 1},
+        {.in = "1 " + longest_number,
+         .out = prompt + element_prompt(0) + result(0, "6.000000"),
+         .err = "",
+         .status = 0},
+        {.in = "1 " + too_long,
+         .out = prompt + element_prompt(0),
+         .err = not_a_number(0, std::string(40, '0') + "..."),
+         .status = 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in.substr(0, 60)));
@@ -727,7 +742,10 @@ TEST(Dialogo, WhereVmspliceIsRefusedTheCopyLosesNothing)
     }
 }
 
-// The smallest address space, to 64 KiB, in which a program runs "3 1 2 3" to the end.
+// How finely the address space is measured.
+constexpr rlim_t address_space_step = rlim_t(64) << 10;
+
+// The smallest address space, to address_space_step, in which a program runs "3 1 2 3" to the end.
 rlim_t smallest_address_space(const std::vector<std::string> &argv)
 {
     signal(SIGPIPE, SIG_IGN); // a program that could not start is no reason for the test to die
@@ -751,9 +769,9 @@ rlim_t smallest_address_space(const std::vector<std::string> &argv)
         close(out[0]);
         return child.wait().status == 0 && got.ends_with(result(2, "4.000000"));
     };
-    rlim_t lo = 0, hi = rlim_t(256) << 20, step = rlim_t(64) << 10;
-    while (hi - lo > step) {
-        rlim_t mid = (lo + hi) / 2 / step * step;
+    rlim_t lo = 0, hi = rlim_t(256) << 20;
+    while (hi - lo > address_space_step) {
+        rlim_t mid = (lo + hi) / 2 / address_space_step * address_space_step;
         (completes(mid) ? hi : lo) = mid;
     }
     return hi;
@@ -769,6 +787,22 @@ TEST(Dialogo, RunsInTheAddressSpaceOfAPlainStdioVersion)
     printf("smallest RLIMIT_AS: stdio version %.2f MiB, this program %.2f MiB\n", double(stdio) / 1048576,
            double(ours) / 1048576);
     EXPECT_LE(ours, stdio + (rlim_t(1) << 20));
+    // A step below it, the program starts but its heap cannot grow (malloc's first growth is
+    // some 132 KiB): even a vector of one element is refused, and a count of 0 needs none.
+    struct Case {
+        std::string in, out, err;
+        int status;
+    } tight[] = {
+        {.in = "0", .out = prompt, .err = "", .status = 0},
+        {.in = "1 5", .out = prompt, .err = out_of_memory, .status = 1},
+    };
+    for (const Case &c : tight) {
+        SCOPED_TRACE(c.in);
+        Result r = run(c.in, {.address_space = ours - address_space_step});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
     // Within that and 1 MiB more, a large run's vector fits, but not the mapping that its
     // results would be handed to the pipe from: the copy takes them, as on a system without it.
     const std::string in = many_elements(150000);
@@ -1380,16 +1414,31 @@ TEST(Dialogo, AtATerminalALineThatTheTerminalCutGivesNoValueFromTheCut)
         EXPECT_TRUE(shown.ends_with(ending))
             << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 300)));
     }
-    SCOPED_TRACE("the count at the cut");
-    std::string shown;
-    EXPECT_EQ(type_at_terminal({{.until = prompt, .keys = std::string(kept - 2, ' ') + "15" + "99\n"},
-                                {.until = count_line_cut + prompt, .keys = "1\n"},
-                                {.until = "\n" + element_prompt(0), .keys = "5\n"}},
-                               &shown),
-              0);
-    EXPECT_TRUE(
-        shown.ends_with(count_line_cut + prompt + "1\n" + element_prompt(0) + "5\n" + result(0, "6.000000")))
-        << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 300)));
+    // The count's line is the run's first, measured from its first byte: a byte short of the
+    // cut, it is whole.
+    const std::string count_end = "1\n" + element_prompt(0) + "5\n" + result(0, "6.000000");
+    struct AtCount {
+        const char *name;
+        std::vector<Step> steps;
+        std::string ending;
+    } at_count[] = {
+        {.name = "the count a byte short of the cut",
+         .steps = {{.until = prompt, .keys = std::string(kept - 2, ' ') + "1\n"},
+                   {.until = "\n" + element_prompt(0), .keys = "5\n"}},
+         .ending = std::string(kept - 2, ' ') + count_end},
+        {.name = "the count at the cut",
+         .steps = {{.until = prompt, .keys = std::string(kept - 2, ' ') + "15" + "99\n"},
+                   {.until = count_line_cut + prompt, .keys = "1\n"},
+                   {.until = "\n" + element_prompt(0), .keys = "5\n"}},
+         .ending = count_line_cut + prompt + count_end},
+    };
+    for (const AtCount &c : at_count) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        EXPECT_EQ(type_at_terminal(c.steps, &shown), 0);
+        EXPECT_TRUE(shown.ends_with(c.ending))
+            << testing::PrintToString(shown.substr(shown.size() - std::min<size_t>(shown.size(), 300)));
+    }
 }
 
 // --- the documents against the program -----------------------------------------------

@@ -205,4 +205,35 @@ TEST_P(Lotto, PromptsAreNumberedFromAnyIndex)
     }
 }
 
+// What a batch hands the row, seen by a row that passes it on to the chosen one.
+const percorso *passed_on = nullptr;
+std::string handed;
+int32_t seen_row(const char **t, const char *fine, float *v, int32_t m)
+{
+    handed = fine >= *t ? std::string(*t, fine) : "an end before the start";
+    return passed_on->fila(t, fine, v, m);
+}
+
+// The row is handed the buffered data from the next token to their end, the '\0' after them:
+// its blocks stop at that end, and its one-token run takes the rest up to the '\0'. An end
+// short of the data's would leave every number to that run, with the same values and some
+// times slower; only here can a test tell.
+TEST(LottoRow, IsHandedTheBufferedDataToTheirEnd)
+{
+    const std::string text = lines_of(many_numbers());
+    Pieces in({"  " + text});
+    Reader r(in.reader(), 4096);
+    ASSERT_NE(inizio_token(r.l), nullptr);
+    passed_on = percorso_scelto;
+    percorso seen = *passed_on;
+    seen.fila = seen_row;
+    prova_percorso(seen);
+    Out out(4096);
+    std::vector<float> v(many_numbers().size());
+    contatore i = indice_zero;
+    leggi_lotto(r.l, out.w, i, v.data(), int32_t(v.size()));
+    prova_percorso(*passed_on);
+    EXPECT_EQ(handed, text);
+}
+
 } // namespace
