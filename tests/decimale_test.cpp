@@ -256,6 +256,14 @@ TEST_P(Decimale, AcceptedFormsAndNearMisses)
         "1e99999999999",
         "1e-99999999999",
         "0e99999999999",
+        // a hair either side of a midpoint between floats, within the window: the product in
+        // double lands on the midpoint or just past it, so that through a double they round
+        // the wrong way
+        "84012043051e-32",
+        "10710690259e-26",
+        "12527985921e-48",
+        "18865658643e-44",
+        "14748546526e-48",
         // near misses
         "",
         "+",
@@ -456,6 +464,25 @@ TEST_P(Decimale, ShortFormsAgreeWithStrtof)
             t[rng() % t.size()] = "+-.eE0123456789/:"[rng() % 17];
         expect_like_strtof(t);
     }
+}
+
+// The short forms with each byte changed in turn to each byte at the edge of a class that the
+// parse in place tells apart, but white space: the control bytes beside it and the space, the
+// signs, the point, the digits and the exponent's letter, and their neighbours. Mostly near
+// misses, each at every place of a four of the batch: none may be taken as a number, nor a
+// token start within it.
+TEST_P(Decimale, ShortFormsWithOneByteChanged)
+{
+    const char *forms[] = {"-1.5e+05",        "+.5E-07",        "5.", "12.75", "7", "0.000001",
+                           "123456789012345", "-1.17549435e-38"};
+    const std::string edges("\0\x01\x08\x0e\x1f!*+,-./09:DEFdef\x7f\x80\xff", 24);
+    for (const char *form : forms)
+        for (size_t at = 0; form[at]; at++)
+            for (char b : edges) {
+                std::string t = form;
+                t[at] = b;
+                expect_like_strtof(t);
+            }
 }
 
 // A row of tokens, through the input loop's batch: taken while each is a decimal number whose token white
