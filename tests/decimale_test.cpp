@@ -266,6 +266,8 @@ TEST_P(Decimale, AcceptedFormsAndNearMisses)
         "7.1e-46",
         "1e-50",
         "-1e-50",
+        "89379503398e-49", // subnormals within a double's few units of a midpoint between two
+        "60697908599e-49", // floats, where a product rounded to a double rounds again wrongly
         "1e99999999999",
         "1e-99999999999",
         "0e99999999999",
@@ -510,7 +512,7 @@ TEST_P(Decimale, RowTakesDecimalTokensThatWhiteSpaceEnds)
                             "9.9999999e+37", "1e5", "123456789012345678901", "0.1234567890123456789",
                             // not taken: forms left to the one-at-a-time way, and no numbers
                             "0x1p-3", "inf", "nan", "1.2.3", "-", ".", "1e", "12abc"};
-    const char *gaps[] = {" ", " ", " ", "\n", "\t", "  ", "\r\n", "\v\f "};
+    const char *gaps[] = {" ", " ", " ", "\n", "\t", "\v", "\f", "\r", "  ", "\r\n", "\v\f "};
     auto taken = [](const std::string &tok) {
         char *end;
         strtof(tok.c_str(), &end);

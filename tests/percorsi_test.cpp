@@ -188,6 +188,37 @@ TEST_P(Percorsi, TakesTheShortFormsByItsOwnWay)
     }
 }
 
+// Zeros of the short forms, a run of them in every order: a zero's product is 0, which no
+// binade holds, so a row must take it as zero on purpose; each as strtof reads it, its sign
+// kept, and none of them another way.
+TEST_P(Percorsi, TakesZerosByItsOwnWay)
+{
+    const char *zeros[] = {"0",  "-0",       "+0",    "0.0",    "-0.000",  ".0",
+                           "0.", "00000000", "0e+00", "-0E-05", "0.00e+12"};
+    std::string text;
+    std::vector<std::string> toks;
+    std::vector<size_t> starts;
+    for (size_t k = 0; k < 8 * std::size(zeros); k++) {
+        toks.push_back(zeros[k * 5 % std::size(zeros)]);
+        starts.push_back(text.size());
+        text += toks.back() + (k % 3 ? " " : "\n");
+    }
+    const int32_t m = int32_t(toks.size());
+    calls = {};
+    Batch b = batch(text, m);
+    ASSERT_EQ(b.taken, m);
+    for (size_t k = 0; k < toks.size(); k++)
+        ASSERT_EQ(bits(b.v[k]), bits(strtof(toks[k].c_str(), nullptr))) << toks[k];
+    EXPECT_TRUE(calls.breve.empty()) << "the one-token way took" << quoted(calls.breve);
+    EXPECT_TRUE(calls.lunga.empty()) << "the long way took" << quoted(calls.lunga);
+    if (!usual()) {
+        long past = 0;
+        for (size_t s : starts)
+            past += s + byte_blocco > text.size();
+        EXPECT_LE(calls.fila, corsie + past) << "the usual run took them";
+    }
+}
+
 // Groups of long integers, finite floats of 2^23 and more across their exponents, at every
 // place of the eight among short values, through the row's writer of groups: each line as
 // printf writes it, and none of the integers by scrivi_f.
