@@ -571,6 +571,9 @@ void refuse_in_child(int refusal)
         _exit(126); // the case would test something else
 }
 
+// How long the late reader waits before it reads.
+constexpr double late_dd_pause_s = 0.3;
+
 // Everything that comes from fd, read n bytes at a time.
 std::string read_all(int fd, size_t n)
 {
@@ -667,7 +670,7 @@ Result run_piped(const std::string &input, const Piping &o)
     switch (o.taker) {
     case Taker::cat: res.out = read_all(out[0], 65536); break;
     case Taker::late_dd:
-        usleep(300000);
+        usleep(useconds_t(late_dd_pause_s * 1e6));
         res.out = read_all(out[0], 512);
         break;
     case Taker::tee_after_exit: res.out = tee_after_exit(out[0], child, x); break;
@@ -681,6 +684,7 @@ Result run_piped(const std::string &input, const Piping &o)
     close(err[0]);
     fclose(in);
     res.status = x.status;
+    res.cpu_seconds = x.cpu_seconds;
     return res;
 }
 
@@ -707,6 +711,10 @@ TEST(Dialogo, ThroughAPipeEveryReaderGetsTheBytesWritten)
         EXPECT_EQ(r.status, 0);
         if (!emulator) { // where the pipe keeps its size; under the emulator it grows, as asked
             EXPECT_EQ(r.pipe_size_after, c.pipe_size);
+        }
+        // A full pipe is waited on, not tried again and again: the reader's pause costs no time.
+        if (c.taker == Taker::late_dd && !emulator && !sanitized && !wrapped()) {
+            EXPECT_LT(r.cpu_seconds, late_dd_pause_s / 3) << "the program spun while the reader paused";
         }
     }
 }
