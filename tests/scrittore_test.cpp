@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -295,6 +300,109 @@ TEST(Scrittore, AMappingNearlyFullIsRenewedInPlace)
     close(p[0]);
     EXPECT_TRUE(got == a + b + b) << got.size() << " bytes, or others";
     EXPECT_TRUE(w.buf == ob && w.cap == sizeof ob);
+}
+
+TEST(Scrittore, AByteLeftAloneByAFullPipeIsHandedOverToo)
+{
+    if (!huge_pages())
+        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+    char ob[64];
+    scrittore w = writer(p[1], ob, sizeof ob);
+    prepara_tubo(w, 64 * dono_cap);
+    ASSERT_TRUE(w.regione && w.dono);
+    // A pipe of four pages, empty: it takes the flush's four whole pages, then, once read, the
+    // one byte after them on its own.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(fcntl(p[1], F_SETPIPE_SZ, int(4 * page)), int(4 * page));
+    std::string got;
+    std::thread reader([&] {
+        char buf[65536];
+        for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+            got.append(buf, size_t(n));
+    });
+    std::string s = pattern(4 * page + 1, 'a', 'x');
+    scrivi(w, s.data(), s.size());
+    EXPECT_TRUE(svuota(w));
+    EXPECT_TRUE(w.dono) << "the pipe took every byte";
+    chiudi_tubo(w);
+    close(p[1]);
+    reader.join();
+    close(p[0]);
+    EXPECT_TRUE(got == s) << got.size() << " of " << s.size() << " bytes, or others";
+}
+
+// In a child of the test: the system refuses every mapping at a fixed address, as where
+// memory has run out, so that the writer cannot renew its mapping.
+void refuse_fixed_mappings()
+{
+    constexpr uint32_t flags =
+        offsetof(seccomp_data, args[3]) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+#ifdef __NR_mmap2
+    constexpr uint32_t nr_mmap = __NR_mmap2;
+#else
+    constexpr uint32_t nr_mmap = __NR_mmap;
+#endif
+    sock_filter f[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr_mmap, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flags),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, MAP_FIXED, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOMEM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog = {.len = uint16_t(sizeof f / sizeof f[0]), .filter = f};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+        _exit(2);
+}
+
+// A mapping renewed where the system refuses it: 0 where what the pipe holds stays as handed
+// over, and what follows goes to the caller's buffer, within it, and out no more.
+int renewal_refused()
+{
+    int p[2];
+    struct {
+        char ob[64];
+        char after[4096];
+    } mem;
+    memset(mem.after, '#', sizeof mem.after);
+    if (pipe2(p, O_CLOEXEC) != 0 || fcntl(p[1], F_SETPIPE_SZ, 1 << 20) < (1 << 20))
+        return 3;
+    scrittore w = writer(p[1], mem.ob, sizeof mem.ob);
+    prepara_tubo(w, 64 * dono_cap);
+    if (!w.regione)
+        return 4;
+    std::string sent;
+    const size_t pieces[] = {640 << 10, 640 << 10, 640 << 10, 96 << 10}; // the last leaves 32 KiB
+    for (size_t k = 0; k < 4; k++) {
+        std::string s = pattern(pieces[k], char('A' + k), '\n');
+        if (k == 3)
+            refuse_fixed_mappings();
+        scrivi(w, s.data(), s.size());
+        svuota(w);
+        if (k < 3 && read_exactly(p[0], s.size()) != s)
+            return 5;
+        sent = s;
+    }
+    if (w.err != ENOMEM || w.buf != mem.ob || w.cap != sizeof mem.ob)
+        return 6;
+    std::string more(1000, 'z');
+    scrivi(w, more.data(), more.size());
+    svuota(w);
+    if (memchr(mem.after, 'z', sizeof mem.after))
+        return 7; // past the caller's buffer
+    close(p[1]);
+    int left = 0;
+    ioctl(p[0], FIONREAD, &left);
+    return read_exactly(p[0], size_t(left)) == sent ? 0 : 8;
+}
+
+TEST(Scrittore, AMappingThatCannotBeRenewedIsAFailedWrite)
+{
+    if (!huge_pages())
+        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+    EXPECT_EXIT(_exit(renewal_refused()), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
