@@ -475,11 +475,13 @@ TEST(Dialogo, NonBlockingPipesLoseNothing)
 
 TEST(Dialogo, ALargeRunThroughAPipeAsksForALargerOne)
 {
-    // 100000 elements write some 3 MB, many pipefuls of 64 KiB; two write some 60 bytes.
+    // 100000 elements write some 3 MB, many pipefuls of 64 KiB; two write some 60 bytes, and
+    // 2000 about one pipeful, not worth a larger pipe.
     const std::string large = many_elements(100000), small = "2 1.5 -2";
     const int asked = 1 << 20;
-    Result big = run(large), little = run(small);
+    Result big = run(large), little = run(small), one_pipeful = run(many_elements(2000));
     EXPECT_EQ(little.pipe_size_after, little.pipe_size_before) << "a small run leaves the pipe alone";
+    EXPECT_EQ(one_pipeful.pipe_size_after, one_pipeful.pipe_size_before) << "so does one of a pipeful";
     if (big.pipe_size_before < asked)
         EXPECT_EQ(big.pipe_size_after, asked);
     else

@@ -121,8 +121,8 @@ TEST(Scrittore, FullNonBlockingPipeIsWaitedFor)
 
 // --- a pipe that a large run fills: the buffers go by reference ---------------------------
 
-// Whether this process gets huge pages that a mapping of dono_cap holds whole: the writer maps
-// its own buffer only then.
+// Whether this process gets huge pages of 2 MiB or a size that divides it, as on x86-64, arm64
+// and riscv64: the writer maps its own buffer only then.
 bool huge_pages()
 {
     auto first_line = [](const char *name) {
@@ -137,7 +137,7 @@ bool huge_pages()
     unsigned long long size =
         strtoull(first_line("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size").c_str(), nullptr, 10);
     return prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 0 && !mode.empty() &&
-           mode.find("[never]") == std::string::npos && size > 0 && dono_cap % size == 0;
+           mode.find("[never]") == std::string::npos && size > 0 && (size_t(2) << 20) % size == 0;
 }
 
 // The least flush that is handed over rather than copied.
