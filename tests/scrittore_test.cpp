@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -333,6 +334,9 @@ TEST(Scrittore, AByteLeftAloneByAFullPipeIsHandedOverToo)
     EXPECT_TRUE(got == s) << got.size() << " of " << s.size() << " bytes, or others";
 }
 
+// The exit of a child whose system refused the filter below.
+constexpr int refused_filter = 2;
+
 // In a child of the test: the system refuses every mapping at a fixed address, as where
 // memory has run out, so that the writer cannot renew its mapping.
 void refuse_fixed_mappings()
@@ -354,7 +358,7 @@ void refuse_fixed_mappings()
     };
     sock_fprog prog = {.len = uint16_t(sizeof f / sizeof f[0]), .filter = f};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
-        _exit(2);
+        _exit(refused_filter);
 }
 
 // A mapping renewed where the system refuses it: 0 where what the pipe holds stays as handed
@@ -402,7 +406,16 @@ TEST(Scrittore, AMappingThatCannotBeRenewedIsAFailedWrite)
 {
     if (!huge_pages())
         GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
-    EXPECT_EXIT(_exit(renewal_refused()), testing::ExitedWithCode(0), "");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        _exit(renewal_refused());
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == refused_filter)
+        GTEST_SKIP() << "the system refuses a filter of system calls, as an emulator does";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "which check failed: see renewal_refused";
 }
 
 } // namespace
