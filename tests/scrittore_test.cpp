@@ -167,7 +167,7 @@ std::string read_exactly(int fd, size_t n)
 TEST(Scrittore, OnlyARunThatFillsAMappingOnAPipeMapsOne)
 {
     if (!huge_pages())
-        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+        GTEST_SKIP() << "no huge pages here, or no saying whether they are on for this process";
     int p[2];
     ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
     FILE *file = tmpfile();
@@ -212,7 +212,7 @@ TEST(Scrittore, OnlyARunThatFillsAMappingOnAPipeMapsOne)
 TEST(Scrittore, OnAPipeFullBuffersGoByReferenceAndAreNeverWrittenAgain)
 {
     if (!huge_pages())
-        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+        GTEST_SKIP() << "no huge pages here, or no saying whether they are on for this process";
     int p[2];
     ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
     ASSERT_GE(fcntl(p[1], F_SETPIPE_SZ, 1 << 20), 1 << 20) << "room for what the cases hand over unread";
@@ -273,7 +273,7 @@ TEST(Scrittore, OnAPipeFullBuffersGoByReferenceAndAreNeverWrittenAgain)
 TEST(Scrittore, AMappingNearlyFullIsRenewedInPlace)
 {
     if (!huge_pages())
-        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+        GTEST_SKIP() << "no huge pages here, or no saying whether they are on for this process";
     int p[2];
     ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
     char ob[64];
@@ -306,7 +306,7 @@ TEST(Scrittore, AMappingNearlyFullIsRenewedInPlace)
 TEST(Scrittore, AByteLeftAloneByAFullPipeIsHandedOverToo)
 {
     if (!huge_pages())
-        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+        GTEST_SKIP() << "no huge pages here, or no saying whether they are on for this process";
     int p[2];
     ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
     char ob[64];
@@ -405,7 +405,7 @@ int renewal_refused()
 TEST(Scrittore, AMappingThatCannotBeRenewedIsAFailedWrite)
 {
     if (!huge_pages())
-        GTEST_SKIP() << "no huge pages here: the writer keeps the caller's buffer";
+        GTEST_SKIP() << "no huge pages here, or no saying whether they are on for this process";
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0)
