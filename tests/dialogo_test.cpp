@@ -490,11 +490,13 @@ TEST(Dialogo, NonBlockingPipesLoseNothing)
 
 TEST(Dialogo, ALargeRunThroughAPipeAsksForALargerOne)
 {
-    // 100000 elements write some 3 MB, many pipefuls of 64 KiB; two write some 60 bytes.
+    // 100000 elements write some 3 MB, many pipefuls of 64 KiB; two write some 60 bytes, and
+    // 2000 about one pipeful, not worth a larger pipe.
     const std::string large = many_elements(100000), small = "2 1.5 -2";
     const int asked = 1 << 20;
-    Result big = run(large), little = run(small);
+    Result big = run(large), little = run(small), one_pipeful = run(many_elements(2000));
     EXPECT_EQ(little.pipe_size_after, little.pipe_size_before) << "a small run leaves the pipe alone";
+    EXPECT_EQ(one_pipeful.pipe_size_after, one_pipeful.pipe_size_before) << "so does one of a pipeful";
     if (big.pipe_size_before < asked)
         EXPECT_EQ(big.pipe_size_after, asked);
     else
@@ -585,6 +587,9 @@ void refuse_in_child(int refusal)
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
         _exit(126); // the case would test something else
 }
+
+// How long the late reader waits before it reads.
+constexpr double late_dd_pause_s = 0.3;
 
 // Everything that comes from fd, read n bytes at a time.
 std::string read_all(int fd, size_t n)
@@ -682,7 +687,7 @@ Result run_piped(const std::string &input, const Piping &o)
     switch (o.taker) {
     case Taker::cat: res.out = read_all(out[0], 65536); break;
     case Taker::late_dd:
-        usleep(300000);
+        usleep(useconds_t(late_dd_pause_s * 1e6));
         res.out = read_all(out[0], 512);
         break;
     case Taker::tee_after_exit: res.out = tee_after_exit(out[0], child, x); break;
@@ -696,6 +701,7 @@ Result run_piped(const std::string &input, const Piping &o)
     close(err[0]);
     fclose(in);
     res.status = x.status;
+    res.cpu_seconds = x.cpu_seconds;
     return res;
 }
 
@@ -722,6 +728,10 @@ TEST(Dialogo, ThroughAPipeEveryReaderGetsTheBytesWritten)
         EXPECT_EQ(r.status, 0);
         if (!emulator) { // where the pipe keeps its size; under the emulator it grows, as asked
             EXPECT_EQ(r.pipe_size_after, c.pipe_size);
+        }
+        // A full pipe is waited on, not tried again and again: the reader's pause costs no time.
+        if (c.taker == Taker::late_dd && !emulator && !sanitized && !wrapped()) {
+            EXPECT_LT(r.cpu_seconds, late_dd_pause_s / 3) << "the program spun while the reader paused";
         }
     }
 }

@@ -69,6 +69,23 @@ TEST(Formato, Table)
     }
 }
 
+TEST(Formato, AtEachPowerOfTenAndTwoAgreesWithPrintf)
+{
+    // Where a digit is added (10^k: the units' count of digits, the words of a long integer)
+    // and where the conversion changes course (2^k: the short case, the shift, the limbs), each
+    // with its neighbours, both signs.
+    std::vector<float> at;
+    for (int k = -7; k <= 38; k++)
+        at.push_back(std::stof("1e" + std::to_string(k)));
+    for (int k = -149; k <= 127; k++)
+        at.push_back(std::ldexp(1.0f, k));
+    for (float x : at)
+        for (float y : {std::nextafter(x, 0.0f), x, std::nextafter(x, INFINITY)})
+            for (float z : {y, -y}) {
+                ASSERT_EQ(ours(z), printf_f(z)) << "bits " << std::hex << bits(z);
+            }
+}
+
 TEST(Formato, BothLanesGiveTheDigitsOfEveryValueBelow1e8)
 {
     // The two-lane conversion against the one-word one, each lane over all its inputs.

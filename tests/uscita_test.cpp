@@ -37,6 +37,35 @@ std::string printf_f(float x)
     return s;
 }
 
+// Bytes past a buffer's end, and what they hold: a write that overruns the buffer changes them.
+constexpr size_t guard_n = 64;
+constexpr char guard = '#';
+
+// The results of v from start, written through a buffer of risultati_cap, the least room they
+// ask for, to a file, by the chosen row or by the decade writer alone, as the portable row
+// writes them; the bytes after the buffer are checked untouched.
+std::string results_through_least_room(const std::vector<float> &v, uint32_t start, bool decades = false)
+{
+    FILE *f = tmpfile();
+    if (!f)
+        return ADD_FAILURE() << "no temporary file", "";
+    std::vector<char> buf(risultati_cap + guard_n, guard);
+    scrittore w = {
+        .fd = fileno(f), .err = 0, .buf = buf.data(), .cap = risultati_cap, .len = 0, .in_riga = false};
+    if (decades)
+        scrivi_risultati_decine(w, v.data(), int32_t(v.size()), counter_at(start));
+    else
+        scrivi_risultati(w, v.data(), int32_t(v.size()), counter_at(start));
+    EXPECT_TRUE(svuota(w));
+    EXPECT_EQ(std::string(buf.data() + risultati_cap, guard_n), std::string(guard_n, guard))
+        << "past the buffer";
+    std::string got(size_t(ftell(f)), '\0');
+    rewind(f);
+    EXPECT_EQ(fread(got.data(), 1, got.size(), f), got.size());
+    fclose(f);
+    return got;
+}
+
 std::string printf_results(const std::vector<float> &v, uint32_t start)
 {
     std::string want;
@@ -70,19 +99,53 @@ TEST_P(Uscita, ResultsAreNumberedFromAnyIndex)
         v[k] = values[k % (sizeof values / sizeof values[0])];
     for (uint32_t start : counter_starts) {
         SCOPED_TRACE("from " + std::to_string(start));
-        const std::string want = printf_results(v, start);
-        FILE *f = tmpfile();
-        ASSERT_NE(f, nullptr);
-        std::vector<char> buf(risultati_cap);
+        EXPECT_EQ(results_through_least_room(v, start), printf_results(v, start));
+    }
+}
+
+// Decades of the longest lines, from every place in the buffer that a first decade of lines
+// of any length leaves: each decade stays within the room the results ask for.
+TEST_P(Uscita, TheLongestResultsStayWithinTheirRoom)
+{
+    const float pool[] = {0.5f, 1e3f, 1e9f, 1e20f, -std::numeric_limits<float>::max()};
+    std::mt19937 rng(7);
+    // Whole decades of the widest indices that decade lines hold, and one a line past them.
+    for (uint32_t start : {1000000u, 10000000u, 99999980u, 2147483000u}) {
+        SCOPED_TRACE("from " + std::to_string(start));
+        for (int trial = 0; trial < 40; trial++) {
+            std::vector<float> v(40, -std::numeric_limits<float>::max());
+            for (size_t k = 0; k < 10; k++)
+                v[k] = pool[rng() % 5];
+            const std::string want = printf_results(v, start);
+            ASSERT_EQ(results_through_least_room(v, start), want);
+            ASSERT_EQ(results_through_least_room(v, start, true), want) << "the decade writer alone";
+        }
+    }
+}
+
+// The prompts of many elements from any index, in a buffer of the room they ask for and no
+// more, the bytes after it watched.
+TEST(Uscita, PromptsFromAnyIndexStayWithinTheirRoom)
+{
+    constexpr int32_t m = 30;
+    for (uint32_t start : counter_starts) {
+        SCOPED_TRACE("from " + std::to_string(start));
+        std::string want;
+        for (uint32_t k = 0; k < uint32_t(m); k++)
+            want += element_prompt(start + k);
+        std::vector<char> buf(m * richiesta_max + guard_n, guard);
         scrittore w = {
-            .fd = fileno(f), .err = 0, .buf = buf.data(), .cap = buf.size(), .len = 0, .in_riga = false};
-        scrivi_risultati(w, v.data(), int32_t(v.size()), counter_at(start));
-        EXPECT_TRUE(svuota(w));
-        std::string got(size_t(ftell(f)), '\0');
-        rewind(f);
-        EXPECT_EQ(fread(got.data(), 1, got.size(), f), got.size());
-        fclose(f);
-        EXPECT_EQ(got, want);
+            .fd = -1, .err = 0, .buf = buf.data(), .cap = m * richiesta_max, .len = 0, .in_riga = false};
+        contatore i = counter_at(start);
+        scrivi_richieste(w, i, m);
+        EXPECT_EQ(written(buf, w), want);
+        EXPECT_EQ(i.valore, start + m);
+        // One at a time, each into the room it asks for: one byte short of it, the writer
+        // flushes first.
+        w.len = w.cap - richiesta_max + 1;
+        scrivi_richiesta(w, i);
+        EXPECT_EQ(written(buf, w), element_prompt(start + m)) << "from the start of the buffer, flushed";
+        EXPECT_EQ(std::string(buf.data() + w.cap, guard_n), std::string(guard_n, guard));
     }
 }
 
@@ -116,8 +179,8 @@ TEST_P(Uscita, ResultsStopWithinABufferOfAFailedWrite)
 // through the decade, or the one head of an index too wide for them, hold snprintf's bytes.
 TEST(Decina, HeadsWithTheIndexAtEveryPlace)
 {
-    const char *const texts[] = {"A%d: rest!", "AB%d: 8 more", "ABCD%d:  ",   "ABCDEFG%d",
-                                 "ABCDEFGH%d", "ABCDEFGH%d!",  "ABCDEFGH%d: "};
+    const char *const texts[] = {"A%d: rest!", "AB%d: 8 more", "ABCD%d:  ",    "ABCDEFG%d",
+                                 "ABCDEFGH%d", "ABCDEFGH%d!",  "ABCDEFGH%d: ", "HGFEDCBA%d"};
     const uint32_t starts[] = {0, 7, 95, 1234560, 12345670, 99999990, 99999997};
     for (const char *text : texts)
         for (uint32_t start : starts) {
