@@ -375,14 +375,21 @@ TEST(Lettore, ReadErrorIsReported)
     }
 }
 
+// A thread's processor time, user and system, in microseconds.
+long cpu_us(const rusage &u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000L + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
 TEST(Lettore, NonBlockingInputIsWaitedFor)
 {
     int p[2];
     ASSERT_EQ(pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
     Reader r(p[0], 16);
     // The reader must wait in poll, not fail with EAGAIN, until the writer has written.
+    const long pause_us = 50000;
     std::thread late([&] {
-        usleep(50000);
+        usleep(pause_us);
         EXPECT_EQ(write(p[1], "12 ", 3), 3);
         close(p[1]);
     });
@@ -390,7 +397,12 @@ TEST(Lettore, NonBlockingInputIsWaitedFor)
     getrusage(RUSAGE_THREAD, &before);
     EXPECT_EQ(leggi_token(r.l), esito::ok);
     getrusage(RUSAGE_THREAD, &after);
+    // A reader that spins burns the pause; one that polls with a timeout wakes again and again.
+    // An emulator's own threads wake the thread that runs the test, so it counts wakes too.
+    EXPECT_LT(cpu_us(after) - cpu_us(before), pause_us / 2) << "spun while it waited";
+#if !INC_VETT_EMULATED
     EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10) << "woken again and again while it waited";
+#endif
     EXPECT_EQ(std::string(r.l.tok, r.l.tok_n), "12");
     EXPECT_EQ(leggi_token(r.l), esito::manca);
     late.join();
