@@ -404,6 +404,9 @@ int renewal_refused()
 
 TEST(Scrittore, AMappingThatCannotBeRenewedIsAFailedWrite)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator maps at fixed addresses, which the filter refuses";
+#endif
     if (!huge_pages())
         GTEST_SKIP() << "no huge pages here, or no saying whether they are on for this process";
     pid_t pid = fork();
