@@ -25,7 +25,7 @@ static_assert(finestra + 5 <= breve_max, "past a full window: the 'e', a sign an
 alignas(finestra) const unsigned char primi[2 * finestra] = {
     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
 };
-static_assert(sizeof primi >= 2 * finestra, "primi_n(0) reads the 16 bytes after the 0xff ones");
+static_assert(sizeof primi >= 2 * size_t(finestra), "primi_n(0) reads the 16 bytes after the 0xff ones");
 __m128i primi_n(unsigned n)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(primi + finestra - n));
