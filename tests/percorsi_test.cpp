@@ -94,6 +94,8 @@ class Percorsi : public OnPath {
   protected:
     // Whether the test runs on the usual row, the table's last.
     bool usual() const { return GetParam() == percorsi_n - 1; }
+    void expect_taken_by_its_own_way(const std::string &text, const std::vector<std::string> &toks,
+                                     const std::vector<size_t> &starts) const;
 };
 INSTANTIATE_PATHS(Percorsi);
 
@@ -149,6 +151,29 @@ std::string quoted(const std::vector<std::string> &toks)
     return s;
 }
 
+// The tokens of text, which start at starts, through the input loop's batch on the row: each
+// taken as strtof reads it, none by the one-token or the long way; above the usual row, the
+// usual run takes what the blocks wholly before the data's end leave: the tokens that start in
+// the last block's bytes, and at most a four before them.
+void Percorsi::expect_taken_by_its_own_way(const std::string &text, const std::vector<std::string> &toks,
+                                           const std::vector<size_t> &starts) const
+{
+    const int32_t m = int32_t(toks.size());
+    calls = {};
+    Batch b = batch(text, m);
+    ASSERT_EQ(b.taken, m);
+    for (size_t k = 0; k < toks.size(); k++)
+        ASSERT_EQ(bits(b.v[k]), bits(strtof(toks[k].c_str(), nullptr))) << toks[k];
+    EXPECT_TRUE(calls.breve.empty()) << "the one-token way took" << quoted(calls.breve);
+    EXPECT_TRUE(calls.lunga.empty()) << "the long way took" << quoted(calls.lunga);
+    if (!usual()) {
+        long past = 0;
+        for (size_t s : starts)
+            past += s + byte_blocco > text.size();
+        EXPECT_LE(calls.fila, corsie + past) << "the usual run took them";
+    }
+}
+
 // Runs of the short forms, of a few 64-byte blocks and rounds of them, each ended by any white
 // space, through the input loop's batch on the row: each taken as strtof reads it, and none of
 // them another way.
@@ -169,22 +194,7 @@ TEST_P(Percorsi, TakesTheShortFormsByItsOwnWay)
             text += t + gaps[rng() % std::size(gaps)];
         }
         SCOPED_TRACE("run " + std::to_string(run) + " of " + std::to_string(toks.size()) + " tokens");
-        const int32_t m = int32_t(toks.size());
-        calls = {};
-        Batch b = batch(text, m);
-        ASSERT_EQ(b.taken, m);
-        for (size_t k = 0; k < toks.size(); k++)
-            ASSERT_EQ(bits(b.v[k]), bits(strtof(toks[k].c_str(), nullptr))) << toks[k];
-        EXPECT_TRUE(calls.breve.empty()) << "the one-token way took" << quoted(calls.breve);
-        EXPECT_TRUE(calls.lunga.empty()) << "the long way took" << quoted(calls.lunga);
-        // Above the usual row, the usual run takes what the blocks wholly before the data's end
-        // leave: the tokens that start in the last block's bytes, and at most a four before them.
-        if (!usual()) {
-            long past = 0;
-            for (size_t s : starts)
-                past += s + byte_blocco > text.size();
-            EXPECT_LE(calls.fila, corsie + past) << "the usual run took them";
-        }
+        expect_taken_by_its_own_way(text, toks, starts);
     }
 }
 
@@ -203,20 +213,7 @@ TEST_P(Percorsi, TakesZerosByItsOwnWay)
         starts.push_back(text.size());
         text += toks.back() + (k % 3 ? " " : "\n");
     }
-    const int32_t m = int32_t(toks.size());
-    calls = {};
-    Batch b = batch(text, m);
-    ASSERT_EQ(b.taken, m);
-    for (size_t k = 0; k < toks.size(); k++)
-        ASSERT_EQ(bits(b.v[k]), bits(strtof(toks[k].c_str(), nullptr))) << toks[k];
-    EXPECT_TRUE(calls.breve.empty()) << "the one-token way took" << quoted(calls.breve);
-    EXPECT_TRUE(calls.lunga.empty()) << "the long way took" << quoted(calls.lunga);
-    if (!usual()) {
-        long past = 0;
-        for (size_t s : starts)
-            past += s + byte_blocco > text.size();
-        EXPECT_LE(calls.fila, corsie + past) << "the usual run took them";
-    }
+    expect_taken_by_its_own_way(text, toks, starts);
 }
 
 // Groups of long integers, finite floats of 2^23 and more across their exponents, at every
